@@ -1,0 +1,3 @@
+#include "commands.h"
+
+bool graph_find(const std::string&, const std::string&) { return false; }

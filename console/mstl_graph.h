@@ -1,0 +1,33 @@
+#pragma once
+// The console's labelled graph: node number -> node with label id and the
+// numbers of its out- and in-neighbours. Ordered containers keep every walk
+// over nodes and neighbours in ascending node number.
+
+#include <map>
+#include <set>
+
+struct MstlGNode {
+    int id = -1;     // the node's number; -1 for a node created only by an edge
+    int label = -1;  // the label id; -1 for a node created only by an edge
+    std::set<int> out_neigh;
+    std::set<int> in_neigh;
+
+    MstlGNode() = default;
+    MstlGNode(int number, int label_id) : id(number), label(label_id) {}
+};
+
+class MstlGraph {
+public:
+    int graph_no;
+    std::map<int, MstlGNode> nodes;
+
+    explicit MstlGraph(int number) : graph_no(number) {}
+
+    // Stores a fresh node under `number`, replacing any node already there
+    // (label and both neighbour sets); edges other nodes hold towards it stay.
+    MstlGNode& insertNode(int number, int label);
+    // Appends a node numbered by the current node count.
+    MstlGNode& insertNode(int label);
+    // Adds the directed edge a->b; a missing end is created as a default node.
+    void insertEdge(int a, int b);
+};

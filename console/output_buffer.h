@@ -1,0 +1,77 @@
+#pragma once
+// Buffered binary output: fields are gathered in a 64 KiB buffer and handed
+// to a target in large blocks. Integers are written little-endian.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <ostream>
+#include <vector>
+
+// Where a full buffer goes. Returns false when the bytes could not be written.
+class ByteTarget {
+public:
+    virtual bool write_bytes(const char* data, std::size_t size) = 0;
+
+protected:
+    ~ByteTarget() = default;
+};
+
+// Writes into an output stream with unformatted writes.
+class StreamTarget final : public ByteTarget {
+public:
+    explicit StreamTarget(std::ostream& out) : out_(out) {}
+    bool write_bytes(const char* data, std::size_t size) override {
+        out_.write(data, static_cast<std::streamsize>(size));
+        return static_cast<bool>(out_);
+    }
+
+private:
+    std::ostream& out_;
+};
+
+class OutputBuffer {
+public:
+    explicit OutputBuffer(ByteTarget& target) : target_(target), buffer_(kSize) {}
+    ~OutputBuffer() { flush(); }
+    OutputBuffer(const OutputBuffer&) = delete;
+    OutputBuffer& operator=(const OutputBuffer&) = delete;
+
+    void put(const void* data, std::size_t size) {
+        if (size > kSize - used_) {
+            flush();
+            if (size > kSize) {
+                ok_ = target_.write_bytes(static_cast<const char*>(data), size) && ok_;
+                return;
+            }
+        }
+        std::memcpy(buffer_.data() + used_, data, size);
+        used_ += size;
+    }
+    void put_byte(char byte) { put(&byte, 1); }
+    void put_u32(uint32_t value) { put_le(value, 4); }
+    void put_u64(uint64_t value) { put_le(value, 8); }
+
+    // Hands the buffered bytes to the target; false once any write failed.
+    bool flush() {
+        if (used_ > 0) {
+            ok_ = target_.write_bytes(buffer_.data(), used_) && ok_;
+            used_ = 0;
+        }
+        return ok_;
+    }
+
+private:
+    static constexpr std::size_t kSize = 1 << 16;
+
+    void put_le(uint64_t value, std::size_t width) {
+        unsigned char bytes[8];
+        for (std::size_t i = 0; i < width; ++i) bytes[i] = static_cast<unsigned char>(value >> (8 * i));
+        put(bytes, width);
+    }
+
+    ByteTarget& target_;
+    std::vector<char> buffer_;
+    std::size_t used_ = 0;
+    bool ok_ = true;
+};

@@ -1,0 +1,31 @@
+#pragma once
+// Splits a stream's bytes into whitespace-separated tokens the way formatted
+// string extraction does, reading the stream buffer in large blocks. A token
+// is handed out as a view that stays valid until the next call.
+
+#include <istream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TokenScanner {
+public:
+    explicit TokenScanner(std::istream& in);
+
+    // Takes the next token. False when only whitespace, or nothing, is left;
+    // that also marks the end. A token that runs up to the very end of the
+    // data marks the end too, but is still returned.
+    bool next(std::string_view& token);
+    // True once the end of the data has been reached by a call of next().
+    bool at_end() const { return at_end_; }
+
+private:
+    bool refill();
+
+    std::istream& in_;
+    std::vector<char> block_;
+    const char* pos_ = nullptr;
+    const char* end_ = nullptr;
+    std::string carry_;  // a token that straddles two blocks
+    bool at_end_ = false;
+};

@@ -1,0 +1,7 @@
+#pragma once
+// The texts both console programs print for a command line they cannot run.
+
+// The three usage lines.
+void usage();
+// The "Too few parameters." text, then the usage lines.
+void too_few_parameters();
