@@ -39,8 +39,7 @@ public:
 
     // Adds an entry unless `graph_no` already has one (the first one stays).
     void insert(int32_t graph_no, uint64_t count) {
-        std::size_t at = find(graph_no);
-        if (at == size()) (*this)[graph_no] = count;
+        if (graphs_.empty() || graphs_.back() < graph_no || find(graph_no) == size()) (*this)[graph_no] = count;
     }
 
 private:
