@@ -1,0 +1,199 @@
+#include "argraph.h"
+
+#include "detail/checked_new.h"
+
+using matchlib_detail::checked_new;
+using matchlib_detail::checked_new_array;
+
+namespace {
+
+const int max_nodes = 65535;
+const int max_degree = 32767;
+
+}  // namespace
+
+void FunctionAttrDestroyer::destroy(void* attr) {
+    if (func != nullptr)
+        func(attr);
+}
+
+bool FunctionAttrComparator::compatible(void* attr1, void* attr2) {
+    return func == nullptr || func(attr1, attr2);
+}
+
+ARGraph_impl::ARGraph_impl(GraphFeed* loader)
+    : node_destroyer(nullptr),
+      edge_destroyer(nullptr),
+      node_comparator(nullptr),
+      edge_comparator(nullptr) {
+    n = loader->NodeCount();
+    if (n < 0 || n > max_nodes)
+        error("ARGraph_impl: node count %d outside the limit of 0 to %d", n, max_nodes);
+
+    attr = checked_new_array<void*>(n);
+    for (int i = 0; i < n; i++)
+        attr[i] = loader->GetNodeAttr(static_cast<node_id>(i));
+
+    in_count = checked_new_array<short>(n);
+    out_count = checked_new_array<short>(n);
+    in = checked_new_array<node_id*>(n);
+    out = checked_new_array<node_id*>(n);
+    in_attr = checked_new_array<void**>(n);
+    out_attr = checked_new_array<void**>(n);
+
+    for (int i = 0; i < n; i++) {
+        node_id node = static_cast<node_id>(i);
+        int count = loader->OutEdgeCount(node);
+        if (count < 0 || count > max_degree)
+            error("ARGraph_impl: node %d has %d out-edges, outside the limit of 0 to %d", i, count,
+                  max_degree);
+        out_count[i] = static_cast<short>(count);
+        out[i] = checked_new_array<node_id>(count);
+        out_attr[i] = checked_new_array<void*>(count);
+        for (int k = 0; k < count; k++) {
+            node_id target = loader->GetOutEdge(node, k, &out_attr[i][k]);
+            if (target >= n)
+                error("ARGraph_impl: edge %d -> %d leads to no node of the %d nodes", i, target, n);
+            if (in_count[target] == max_degree)
+                error("ARGraph_impl: node %d has more in-edges than the limit of %d", target,
+                      max_degree);
+            out[i][k] = target;
+            in_count[target]++;
+        }
+    }
+
+    // Scanning sources in increasing order keeps every in-list ascending. A
+    // loader whose out-lists are not strictly ascending makes a binary search
+    // miss, so fewer sources are found than were counted.
+    for (int i = 0; i < n; i++) {
+        node_id node = static_cast<node_id>(i);
+        int k = in_count[i];
+        in[i] = checked_new_array<node_id>(k);
+        in_attr[i] = checked_new_array<void*>(k);
+        int l = 0;
+        for (int j = 0; j < n && l < k; j++) {
+            node_id source = static_cast<node_id>(j);
+            if (HasEdge(source, node)) {
+                in[i][l] = source;
+                in_attr[i][l] = GetEdgeAttr(source, node);
+                l++;
+            }
+        }
+        MATCHLIB_ASSERT(l==k);
+    }
+}
+
+ARGraph_impl::~ARGraph_impl() {
+    for (int i = 0; i < n; i++) {
+        // Each edge attribute is shared by both copies of the edge and is
+        // released once, through the out-list.
+        if (edge_destroyer != nullptr)
+            for (int k = 0; k < out_count[i]; k++)
+                edge_destroyer->destroy(out_attr[i][k]);
+        delete[] in[i];
+        delete[] in_attr[i];
+        delete[] out[i];
+        delete[] out_attr[i];
+    }
+    if (node_destroyer != nullptr)
+        for (int i = 0; i < n; i++)
+            node_destroyer->destroy(attr[i]);
+    delete[] attr;
+    delete[] in_attr;
+    delete[] out_attr;
+    delete[] in_count;
+    delete[] in;
+    delete[] out_count;
+    delete[] out;
+    delete node_destroyer;
+    delete edge_destroyer;
+    delete node_comparator;
+    delete edge_comparator;
+}
+
+void ARGraph_impl::SetNodeAttr(node_id i, void* new_attr, bool destroyOld) {
+    MATCHLIB_ASSERT(i<n);
+    if (destroyOld)
+        DestroyNode(attr[i]);
+    attr[i] = new_attr;
+}
+
+void ARGraph_impl::SetEdgeAttr(node_id n1, node_id n2, void* new_attr, bool destroyOld) {
+    MATCHLIB_ASSERT(n1<n);
+    MATCHLIB_ASSERT(n2<n);
+    int k = FindInList(out[n1], out_count[n1], n2);
+    if (k < 0)
+        error("ARGraph_impl::SetEdgeAttr: non existent edge");
+    if (destroyOld)
+        DestroyEdge(out_attr[n1][k]);
+    out_attr[n1][k] = new_attr;
+    k = FindInList(in[n2], in_count[n2], n1);
+    if (k < 0)
+        error("ARGraph_impl::SetEdgeAttr: inconsistent graph state");
+    in_attr[n2][k] = new_attr;
+}
+
+void ARGraph_impl::DestroyNode(void* attr_to_release) {
+    if (node_destroyer != nullptr)
+        node_destroyer->destroy(attr_to_release);
+}
+
+void ARGraph_impl::DestroyEdge(void* attr_to_release) {
+    if (edge_destroyer != nullptr)
+        edge_destroyer->destroy(attr_to_release);
+}
+
+namespace {
+
+// Installs replacement in slot, deleting what it held; a slot given the
+// object it already holds keeps it.
+template <class T>
+void replace_owned(T*& slot, T* replacement) {
+    if (slot == replacement)
+        return;
+    delete slot;
+    slot = replacement;
+}
+
+}  // namespace
+
+void ARGraph_impl::SetNodeDestroyer(AttrDestroyer* dest) { replace_owned(node_destroyer, dest); }
+
+void ARGraph_impl::SetEdgeDestroyer(AttrDestroyer* dest) { replace_owned(edge_destroyer, dest); }
+
+void ARGraph_impl::SetNodeComparator(AttrComparator* comp) { replace_owned(node_comparator, comp); }
+
+void ARGraph_impl::SetEdgeComparator(AttrComparator* comp) { replace_owned(edge_comparator, comp); }
+
+void ARGraph_impl::SetNodeDestroy(void (*destroy)(void*)) {
+    SetNodeDestroyer(checked_new<FunctionAttrDestroyer>(destroy));
+}
+
+void ARGraph_impl::SetEdgeDestroy(void (*destroy)(void*)) {
+    SetEdgeDestroyer(checked_new<FunctionAttrDestroyer>(destroy));
+}
+
+void ARGraph_impl::SetNodeCompat(bool (*compat)(void*, void*)) {
+    SetNodeComparator(checked_new<FunctionAttrComparator>(compat));
+}
+
+void ARGraph_impl::SetEdgeCompat(bool (*compat)(void*, void*)) {
+    SetEdgeComparator(checked_new<FunctionAttrComparator>(compat));
+}
+
+void ARGraph_impl::VisitInEdges(node_id node, edge_visitor vis, void* param) {
+    MATCHLIB_ASSERT(node<n);
+    for (int k = 0; k < in_count[node]; k++)
+        vis(this, in[node][k], node, in_attr[node][k], param);
+}
+
+void ARGraph_impl::VisitOutEdges(node_id node, edge_visitor vis, void* param) {
+    MATCHLIB_ASSERT(node<n);
+    for (int k = 0; k < out_count[node]; k++)
+        vis(this, node, out[node][k], out_attr[node][k], param);
+}
+
+void ARGraph_impl::VisitEdges(node_id node, edge_visitor vis, void* param) {
+    VisitInEdges(node, vis, param);
+    VisitOutEdges(node, vis, param);
+}
