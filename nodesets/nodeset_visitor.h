@@ -1,0 +1,58 @@
+#pragma once
+// Depth-limited depth-first traversal from one start node that reaches every
+// node at most once: a node stays marked once started or discovered, so the
+// reported paths are those of one depth-first tree rooted at the start node.
+// Reported to a listener as well-nested start/discover/finish callbacks.
+//
+// Neighbours are offered from the out-neighbours, then the in-neighbours,
+// each in ascending node number, skipping the nodes already reached. Marks go
+// by node number, the key the scans look up, so a node created only by an
+// edge (id -1) is marked like any other and no traversal can loop.
+
+#include <cstdint>
+#include <vector>
+
+#include "mstl_graph.h"
+#include "nodeset_listener.h"
+
+namespace nodesets {
+
+class MstlGraphVisitor {
+public:
+    MstlGPathListener* listener;
+
+    explicit MstlGraphVisitor(MstlGPathListener* path_listener) : listener(path_listener) {}
+
+    // Traverses the paths of at most `depth` nodes from the node numbered
+    // `start`, which must be a node of `graph`.
+    void run(MstlGraph& graph, int start, unsigned long depth);
+    // Runs the traversal from every node of `graph` in ascending node number.
+    void run_all(MstlGraph& graph, unsigned long depth);
+
+private:
+    // One node of the current path and its scan position in neighbours_.
+    struct stack_item {
+        uint32_t node;
+        uint32_t neigh;
+    };
+
+    // Copies the graph's nodes, in ascending number, and their neighbour
+    // lists into the arrays below, neighbours as positions in nodes_.
+    void load(MstlGraph& graph);
+    void traverse(uint32_t start, unsigned long depth);
+    // Moves `item` to its next neighbour not yet reached; false when none is left.
+    bool next_neigh(stack_item& item) const;
+
+    std::vector<MstlGNode*> nodes_;
+    std::vector<int> numbers_;  // the numbers of nodes_
+    // Node i's out-neighbours, then its in-neighbours, run from first_neigh_[i]
+    // up to first_neigh_[i + 1].
+    std::vector<uint32_t> first_neigh_;
+    std::vector<uint32_t> neighbours_;
+    // Node i is reached in the current traversal when visited_[i] == traversal_.
+    std::vector<uint32_t> visited_;
+    uint32_t traversal_ = 0;
+    std::vector<stack_item> stack_;
+};
+
+}  // namespace nodesets
