@@ -1,0 +1,63 @@
+// Any bytes as an index file: the query's loader either refuses them as
+// damaged or loads them, and a query tree is then matched against what it
+// loaded. Must not crash, hang, recurse without bound or run into undefined
+// behaviour.
+
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <fstream>
+#include <string>
+
+#include "mapped_index.h"
+#include "tree_matching.h"
+
+namespace {
+
+std::string scratch_file() {
+    static const std::string path = [] {
+        char name[] = "/tmp/omvik-fuzz-index-XXXXXX";
+        int fd = ::mkstemp(name);
+        if (fd >= 0) ::close(fd);
+        return std::string(name);
+    }();
+    return path;
+}
+
+// A small query tree over labels 0..3 with counted paths at every level.
+void fill_query(OCPTree& query) {
+    for (int32_t a = 0; a < 4; ++a) {
+        OCPTreeNode* first = query.root->add_child(a);
+        first->path_end = a % 2 == 0;
+        first->graphs_infos[0] = 1;
+        for (int32_t b = 0; b < 4; ++b) {
+            OCPTreeNode* second = first->add_child(b);
+            second->path_end = true;
+            second->graphs_infos[0] = static_cast<uint64_t>(b);
+            second->add_child(a)->path_end = true;
+        }
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string path = scratch_file();
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    }
+    MappedIndex index;
+    LabelMap labels;
+    OCPTree database;
+    std::string problem;
+    if (index.load(path, labels, database, problem) != MappedIndex::Outcome::loaded) return 0;
+    OCPTree query;
+    fill_query(query);
+    CandidateSet candidates;
+    DefaultOCPTMatchingListener filter(candidates);
+    EntryLoadingListener on_index(index, filter);
+    query.match(database, on_index);
+    return 0;
+}
