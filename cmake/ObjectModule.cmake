@@ -16,4 +16,6 @@ function(omvik_object_module name)
     VERBATIM
     COMMENT "Joining ${ARGN} into ${name}.o")
   add_custom_target(${name}_module ALL DEPENDS "${out}")
+  # The joined file depends on the object files; the object libraries must be built first.
+  add_dependencies(${name}_module ${ARGN})
 endfunction()

@@ -1,6 +1,9 @@
 #ifndef VF2_MONO_STATE_H
 #define VF2_MONO_STATE_H
 
+#include <cstddef>
+#include <new>
+
 #include "argraph.h"
 #include "state.h"
 
@@ -35,6 +38,13 @@ public:
     void GetCoreSet(node_id* c1, node_id* c2) override;
     State* Clone() override;
     void BackTrack() override;
+
+    // A search creates and destroys clones in stack order; their storage is
+    // recycled through a per-thread free list instead of the heap. Both forms
+    // end the process through error() when memory runs out.
+    static void* operator new(std::size_t size);
+    static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;
+    static void operator delete(void* p, std::size_t size) noexcept;
 
 private:
     int core_len;

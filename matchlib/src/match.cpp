@@ -1,6 +1,7 @@
 #include "match.h"
 
 #include <algorithm>
+#include <cstddef>
 
 #include "detail/checked_new.h"
 
@@ -62,11 +63,11 @@ bool match(State* s0, int* pn, node_id* c1, node_id* c2) { return match(pn, c1, 
 
 int match(State* s0, match_visitor vis, void* usr_data) {
     int n = std::max(s0->GetGraph1()->NodeCount(), s0->GetGraph2()->NodeCount());
-    node_id* c1 = checked_new_array<node_id>(n);
-    node_id* c2 = checked_new_array<node_id>(n);
+    // Both pair buffers in one allocation.
+    node_id* c1 = checked_new_array<node_id>(2 * static_cast<std::size_t>(n));
+    node_id* c2 = c1 + n;
     int count = 0;
     match(c1, c2, vis, usr_data, s0, &count);
     delete[] c1;
-    delete[] c2;
     return count;
 }

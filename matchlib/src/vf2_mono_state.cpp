@@ -1,5 +1,8 @@
 #include "vf2_mono_state.h"
 
+#include <algorithm>
+#include <cstddef>
+
 #include "detail/checked_new.h"
 #include "rank_vertices.h"
 
@@ -11,22 +14,24 @@ namespace {
 // Which terminal sets the next pattern node is drawn from.
 enum class Category { both, out, in, ordered, plain };
 
-bool eligible(node_id core, node_id in_stamp, node_id out_stamp, Category category) {
-    if (core != NULL_NODE)
-        return false;
-    switch (category) {
-    case Category::both:
-        return in_stamp != 0 && out_stamp != 0;
-    case Category::out:
-        return out_stamp != 0;
-    case Category::in:
-        return in_stamp != 0;
-    case Category::ordered:
-    case Category::plain:
-        break;
+// Which unmapped nodes a category admits, as the stamps it requires. A stamp
+// the category does not require is masked to look present.
+struct Eligibility {
+    node_id in_mask, out_mask;
+
+    explicit Eligibility(Category category)
+        : in_mask(category == Category::both || category == Category::in ? 0 : NULL_NODE),
+          out_mask(category == Category::both || category == Category::out ? 0 : NULL_NODE) {}
+
+    // Free of branches: the outcome changes from node to node, so a branch per
+    // condition would mostly be mispredicted.
+    bool operator()(node_id core, node_id in_stamp, node_id out_stamp) const {
+        unsigned unmapped = core == NULL_NODE;
+        unsigned has_in = (in_stamp | in_mask) != 0;
+        unsigned has_out = (out_stamp | out_mask) != 0;
+        return (unmapped & has_in & has_out) != 0;
     }
-    return true;
-}
+};
 
 // Stamps a node that has just become mapped or a neighbour of a mapped node
 // in one direction; counts it into that set and, when it now carries both
@@ -47,12 +52,9 @@ struct NeighbourCounts {
     int fresh = 0;
 
     void add(node_id in_stamp, node_id out_stamp) {
-        if (in_stamp != 0)
-            termin++;
-        if (out_stamp != 0)
-            termout++;
-        if (in_stamp == 0 && out_stamp == 0)
-            fresh++;
+        termin += in_stamp != 0;
+        termout += out_stamp != 0;
+        fresh += (in_stamp | out_stamp) == 0;
     }
 };
 
@@ -73,17 +75,17 @@ VF2MonoState::VF2MonoState(Graph* ag1, Graph* ag2, bool rankVertices)
       g2(ag2),
       n1(ag1->NodeCount()),
       n2(ag2->NodeCount()) {
-    core_1 = checked_new_array<node_id>(n1);
-    core_2 = checked_new_array<node_id>(n2);
-    in_1 = checked_new_array<node_id>(n1);
-    in_2 = checked_new_array<node_id>(n2);
-    out_1 = checked_new_array<node_id>(n1);
-    out_2 = checked_new_array<node_id>(n2);
+    // The six per-node arrays share one allocation: the mappings first, then
+    // the stamps.
+    int nodes_of_both = n1 + n2;
+    core_1 = checked_new_array<node_id>(3 * static_cast<std::size_t>(nodes_of_both));
+    core_2 = core_1 + n1;
+    in_1 = core_2 + n2;
+    in_2 = in_1 + n1;
+    out_1 = in_2 + n2;
+    out_2 = out_1 + n1;
     share_count = checked_new<long>(1);
-    for (int i = 0; i < n1; i++)
-        core_1[i] = NULL_NODE;
-    for (int i = 0; i < n2; i++)
-        core_2[i] = NULL_NODE;
+    std::fill(core_1, core_1 + nodes_of_both, NULL_NODE);
 }
 
 VF2MonoState::VF2MonoState(const VF2MonoState& state)
@@ -116,11 +118,6 @@ VF2MonoState::~VF2MonoState() {
     if (--*share_count > 0)
         return;
     delete[] core_1;
-    delete[] core_2;
-    delete[] in_1;
-    delete[] in_2;
-    delete[] out_1;
-    delete[] out_2;
     delete share_count;
     delete[] order;
 }
@@ -141,20 +138,23 @@ bool VF2MonoState::NextPair(node_id* pn1, node_id* pn2, node_id prev_n1, node_id
     else
         category = Category::plain;
 
+    Eligibility rule(category);
     if (category == Category::ordered) {
         int i = 0;
         while (i < n1 && core_1[order[i]] != NULL_NODE)
             i++;
         p1 = i < n1 ? order[i] : n1;
-    } else {
-        while (p1 < n1 && !eligible(core_1[p1], in_1[p1], out_1[p1], category)) {
+    } else if (p1 < n1 && !rule(core_1[p1], in_1[p1], out_1[p1])) {
+        do
             p1++;
-            p2 = 0;
-        }
+        while (p1 < n1 && !rule(core_1[p1], in_1[p1], out_1[p1]));
+        p2 = 0;
     }
 
-    Category target_category = category == Category::ordered ? Category::plain : category;
-    while (p2 < n2 && !eligible(core_2[p2], in_2[p2], out_2[p2], target_category))
+    const node_id* core = core_2;
+    const node_id* in = in_2;
+    const node_id* out = out_2;
+    while (p2 < n2 && !rule(core[p2], in[p2], out[p2]))
         p2++;
 
     if (p1 >= n1 || p2 >= n2)
@@ -177,44 +177,57 @@ bool VF2MonoState::IsFeasiblePair(node_id node1, node_id node2) {
     if (!g1->CompatibleNode(g1->GetNodeAttr(node1), g2->GetNodeAttr(node2)))
         return false;
 
+    // Local copies: the comparators are virtual calls, after which the
+    // compiler would otherwise reload every member.
+    const node_id* map1 = core_1;
+    const node_id* stamp_in1 = in_1;
+    const node_id* stamp_out1 = out_1;
+    Graph* pattern_graph = g1;
+    Graph* target_graph = g2;
+
     NeighbourCounts pattern;
     void* attr1;
     void* attr2;
-    int out_degree1 = g1->OutEdgeCount(node1);
+    int out_degree1 = pattern_graph->OutEdgeCount(node1);
     for (int i = 0; i < out_degree1; i++) {
-        node_id other1 = g1->GetOutEdge(node1, i, &attr1);
-        node_id other2 = core_1[other1];
+        node_id other1 = pattern_graph->GetOutEdge(node1, i, &attr1);
+        node_id other2 = map1[other1];
         if (other2 != NULL_NODE) {
-            if (!g2->HasEdge(node2, other2, &attr2) || !g1->CompatibleEdge(attr1, attr2))
+            if (!target_graph->HasEdge(node2, other2, &attr2) ||
+                !pattern_graph->CompatibleEdge(attr1, attr2))
                 return false;
         } else {
-            pattern.add(in_1[other1], out_1[other1]);
+            pattern.add(stamp_in1[other1], stamp_out1[other1]);
         }
     }
-    int in_degree1 = g1->InEdgeCount(node1);
+    int in_degree1 = pattern_graph->InEdgeCount(node1);
     for (int i = 0; i < in_degree1; i++) {
-        node_id other1 = g1->GetInEdge(node1, i, &attr1);
-        node_id other2 = core_1[other1];
+        node_id other1 = pattern_graph->GetInEdge(node1, i, &attr1);
+        node_id other2 = map1[other1];
         if (other2 != NULL_NODE) {
-            if (!g2->HasEdge(other2, node2, &attr2) || !g1->CompatibleEdge(attr1, attr2))
+            if (!target_graph->HasEdge(other2, node2, &attr2) ||
+                !pattern_graph->CompatibleEdge(attr1, attr2))
                 return false;
         } else {
-            pattern.add(in_1[other1], out_1[other1]);
+            pattern.add(stamp_in1[other1], stamp_out1[other1]);
         }
     }
 
+    const node_id* map2 = core_2;
+    const node_id* stamp_in2 = in_2;
+    const node_id* stamp_out2 = out_2;
     NeighbourCounts target;
-    int out_degree2 = g2->OutEdgeCount(node2);
+    int out_degree2 = target_graph->OutEdgeCount(node2);
     for (int i = 0; i < out_degree2; i++) {
-        node_id other2 = g2->GetOutEdge(node2, i);
-        if (core_2[other2] == NULL_NODE)
-            target.add(in_2[other2], out_2[other2]);
+        node_id other2 = target_graph->GetOutEdge(node2, i);
+        if (map2[other2] == NULL_NODE)
+            target.add(stamp_in2[other2], stamp_out2[other2]);
     }
-    int in_degree2 = g2->InEdgeCount(node2);
+    int in_degree2 = target_graph->InEdgeCount(node2);
     for (int i = 0; i < in_degree2; i++) {
-        node_id other2 = g2->GetInEdge(node2, i);
-        if (core_2[other2] == NULL_NODE)
-            target.add(in_2[other2], out_2[other2]);
+        node_id other2 = target_graph->GetInEdge(node2, i);
+        if (map2[other2] == NULL_NODE)
+            target.add(stamp_in2[other2], stamp_out2[other2]);
     }
 
     return pattern.termout <= target.termout && pattern.termin <= target.termin &&
@@ -273,7 +286,59 @@ void VF2MonoState::GetCoreSet(node_id* c1, node_id* c2) {
     }
 }
 
-State* VF2MonoState::Clone() { return checked_new<VF2MonoState>(*this); }
+State* VF2MonoState::Clone() { return new VF2MonoState(*this); }
+
+namespace {
+
+// Storage of destroyed states, reused by the next state of the same size.
+struct FreeBlock {
+    FreeBlock* next;
+};
+
+struct StatePool {
+    FreeBlock* head = nullptr;
+
+    ~StatePool() {
+        while (head != nullptr) {
+            FreeBlock* block = head;
+            head = block->next;
+            ::operator delete(block);
+        }
+    }
+};
+
+thread_local StatePool state_pool;
+
+}  // namespace
+
+void* VF2MonoState::operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    FreeBlock* block = state_pool.head;
+    if (size == sizeof(VF2MonoState) && block != nullptr) {
+        state_pool.head = block->next;
+        return block;
+    }
+    void* p = ::operator new(size, std::nothrow);
+    if (p == nullptr)
+        error("Out of memory");
+    return p;
+}
+
+void* VF2MonoState::operator new(std::size_t size) {
+    return operator new(size, std::nothrow);
+}
+
+// A derived state has another size and goes back to the heap.
+void VF2MonoState::operator delete(void* p, std::size_t size) noexcept {
+    if (p == nullptr)
+        return;
+    if (size != sizeof(VF2MonoState)) {
+        ::operator delete(p);
+        return;
+    }
+    FreeBlock* block = static_cast<FreeBlock*>(p);
+    block->next = state_pool.head;
+    state_pool.head = block;
+}
 
 namespace {
 

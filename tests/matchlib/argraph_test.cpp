@@ -176,6 +176,8 @@ TEST_F(SmallGraph, SetterGivenTheObjectItHoldsKeepsIt) {
     EXPECT_FALSE(deleted);
     g->SetNodeAttr(0, nullptr, true);
     EXPECT_EQ(released[&node_label[0]], 1);
+    g->SetNodeDestroyer(nullptr);
+    EXPECT_TRUE(deleted);
 }
 
 TEST_F(SmallGraph, SetterDeletesTheObjectItReplaces) {
