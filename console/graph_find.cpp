@@ -61,8 +61,8 @@ bool graph_find(const std::string& db_file, const std::string& query_file) {
     timeval total = start_time();
     timeval phase = start_time();
 
-    // Load: the dictionary and the tree skeleton; graph entries are read
-    // from the mapping when the filter needs them.
+    // Load: the file is checked and the dictionary read; the filter phase
+    // rebuilds the part of the tree the query reaches.
     const std::string index_file = db_file + ".index";
     LabelMap labels;
     OCPTree database_tree;
@@ -99,6 +99,7 @@ bool graph_find(const std::string& db_file, const std::string& query_file) {
     CandidateSet candidates;
     DefaultOCPTMatchingListener filter(candidates);
     EntryLoadingListener filter_on_index(index, filter);
+    if (loaded == MappedIndex::Outcome::loaded) index.reach(query_tree, database_tree);
     query_tree.match(database_tree, filter_on_index);
     std::cout << end_time(phase) << '\t';
 

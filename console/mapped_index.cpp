@@ -16,7 +16,7 @@ namespace {
 constexpr std::size_t kSmallestLabelEntry = 6;  // one byte of text, newline, id
 constexpr std::size_t kNodeRecord = 20;
 constexpr std::size_t kGraphEntry = 12;
-constexpr int kDeepestLevel = 4;  // paths hold at most four labels
+constexpr std::size_t kDeepestLevel = 4;  // paths hold at most four labels: no node below level 4
 
 uint64_t le(const unsigned char* p, std::size_t width) {
     uint64_t value = 0;
@@ -112,51 +112,77 @@ bool MappedIndex::parse(LabelMap& labels, OCPTree& tree, std::string& problem) {
     tree.reset_root();
     tree.reserved = reserved;
 
+    // Walk every record in pre-order, keeping per open node how many of its
+    // children are still to come.
     struct Open {
-        OCPTreeNode* node;
+        uint32_t ordinal;
         uint64_t children_left;
-        int level;
     };
     std::vector<Open> open;
-    auto read_record = [&](OCPTreeNode& node, int level) {
+    do {
+        if (!open.empty()) --open.back().children_left;
+        const std::size_t offset = in.position();
         uint64_t label = 0, children = 0, entries = 0;
         if (!in.take(4, label) || !in.take(8, children) || !in.take(8, entries)) return damaged(truncated);
-        if (entries > in.left() / kGraphEntry)
-            return damaged("a node's entry count is larger than the file can hold");
-        spans_[&node] = EntrySpan{in.position(), entries, false};
+        if (entries > in.left() / kGraphEntry) return damaged("a node's entry count is larger than the file can hold");
         in.skip(static_cast<std::size_t>(entries) * kGraphEntry);
-        if (children > in.left() / kNodeRecord)
-            return damaged("a node's child count is larger than the file can hold");
-        if (children > 0 && level == kDeepestLevel)
-            return damaged("its tree is deeper than four levels below the root");
-        node.label = static_cast<int32_t>(static_cast<uint32_t>(label));
-        node.child_count = children;
-        if (children > 0) open.push_back({&node, children, level});
-        return true;
-    };
-    if (!read_record(*tree.root, 0)) return false;
-    while (!open.empty()) {
-        Open& parent = open.back();
-        if (parent.children_left == 0) {
+        if (children > in.left() / kNodeRecord) return damaged("a node's child count is larger than the file can hold");
+        if (children > 0 && open.size() == kDeepestLevel) return damaged("its tree is deeper than four levels below the root");
+        records_.push_back({offset, 0});
+        open.push_back({static_cast<uint32_t>(records_.size() - 1), children});
+        while (!open.empty() && open.back().children_left == 0) {
+            records_[open.back().ordinal].subtree_end = static_cast<uint32_t>(records_.size());
             open.pop_back();
-            continue;
         }
-        --parent.children_left;
-        int level = parent.level + 1;
-        auto* child = new OCPTreeNode(0, nullptr);
-        parent.node->add_child_on_tail(child);
-        if (!read_record(*child, level)) return false;
-    }
+    } while (!open.empty());
     if (in.left() > 0) return damaged("bytes are left over after its tree");
+
+    tree.root->label = static_cast<int32_t>(static_cast<uint32_t>(le(data_ + records_[0].offset, 4)));
+    tree.root->child_count = le(data_ + records_[0].offset + 4, 8);
+    rebuilt_[tree.root] = Rebuilt{0};
     return true;
 }
 
+OCPTreeNode* MappedIndex::rebuild(uint32_t ordinal) {
+    const unsigned char* record = data_ + records_[ordinal].offset;
+    auto* node = new OCPTreeNode(static_cast<int32_t>(static_cast<uint32_t>(le(record, 4))), nullptr);
+    node->child_count = le(record + 4, 8);
+    rebuilt_[node] = Rebuilt{ordinal};
+    return node;
+}
+
+void MappedIndex::add_children(OCPTreeNode& node) {
+    Rebuilt& rebuilt = rebuilt_.at(&node);
+    if (rebuilt.children_added) return;
+    rebuilt.children_added = true;
+    const uint32_t ordinal = rebuilt.ordinal;
+    // Children follow their parent's record; each subtree ends where the next sibling begins.
+    for (uint32_t child = ordinal + 1; child < records_[ordinal].subtree_end; child = records_[child].subtree_end)
+        node.add_child_on_tail(rebuild(child));
+}
+
+void MappedIndex::reach(OCPTree& query, OCPTree& tree) {
+    // The pairs the tree matching forms: the same forward merge of each
+    // paired node's children, breadth first.
+    std::vector<std::pair<OCPTreeNode*, OCPTreeNode*>> pairs{{query.root, tree.root}};
+    for (std::size_t next = 0; next < pairs.size(); ++next) {
+        auto [q, d] = pairs[next];
+        add_children(*d);
+        OCPTreeNode* c2 = d->first_child;
+        for (OCPTreeNode* c1 = q->first_child; c1; c1 = c1->next_sibling) {
+            while (c2 && c2->label < c1->label) c2 = c2->next_sibling;
+            if (c2 && c2->label == c1->label) pairs.push_back({c1, c2});
+        }
+    }
+}
+
 void MappedIndex::load_entries(OCPTreeNode& node) {
-    auto found = spans_.find(&node);
-    if (found == spans_.end() || found->second.loaded) return;
-    EntrySpan& span = found->second;
-    span.loaded = true;
-    const unsigned char* entry = data_ + span.offset;
-    for (uint64_t i = 0; i < span.count; ++i, entry += kGraphEntry)
+    auto found = rebuilt_.find(&node);
+    if (found == rebuilt_.end() || found->second.entries_loaded) return;
+    found->second.entries_loaded = true;
+    const unsigned char* record = data_ + records_[found->second.ordinal].offset;
+    const uint64_t count = le(record + 12, 8);
+    const unsigned char* entry = record + kNodeRecord;
+    for (uint64_t i = 0; i < count; ++i, entry += kGraphEntry)
         node.graphs_infos.insert(static_cast<int32_t>(static_cast<uint32_t>(le(entry, 4))), le(entry + 4, 8));
 }

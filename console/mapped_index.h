@@ -1,14 +1,15 @@
 #pragma once
-// The query's view of an index file: the file is mapped, its whole structure
-// is checked, the dictionary is read and the path tree is rebuilt without its
-// graph entries. Entries are read from the mapping only for the nodes the
-// tree matching asks about, since a large index holds far more entries than
-// one query needs. What it loads is what the stream operators would load
-// from a whole file.
+// The query's view of an index file: the file is mapped and its whole
+// structure is checked, the dictionary is read, and of the path tree only
+// what one query reaches is rebuilt: the children of every database node
+// paired with a query node, and the graph entries of the nodes the filter
+// looks at. A large index holds far more than one query needs. What it
+// rebuilds is exactly what the stream operators would load from the file.
 
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "label_map.h"
 #include "ocp_tree.h"
@@ -23,26 +24,39 @@ public:
 
     enum class Outcome { loaded, cannot_open, damaged };
 
-    // Maps `path` and fills `labels` and the skeleton of `tree`. On
-    // `damaged` (the file does not hold a whole, well-formed index) or
-    // `cannot_open`, `problem` says why and nothing may be answered from it.
+    // Maps `path`, checks it, fills `labels` and gives `tree` the stored
+    // root. On `damaged` (the file does not hold a whole, well-formed index)
+    // or `cannot_open`, `problem` says why and nothing may be answered from it.
     Outcome load(const std::string& path, LabelMap& labels, OCPTree& tree, std::string& problem);
 
-    // Fills the graph entries of `node`, a node of the loaded tree, once.
+    // Rebuilds the children of every node of `tree` that the tree matching
+    // can pair with a node of `query`, in stored order.
+    void reach(OCPTree& query, OCPTree& tree);
+
+    // Fills the graph entries of `node`, a rebuilt node of the tree, once.
     void load_entries(OCPTreeNode& node);
 
 private:
-    struct EntrySpan {
-        std::size_t offset;  // of the first entry in the mapping
-        uint64_t count;
-        bool loaded;
+    struct Record {
+        std::size_t offset;    // of the node record in the mapping
+        uint32_t subtree_end;  // ordinal one past the node's last descendant
     };
 
     bool parse(LabelMap& labels, OCPTree& tree, std::string& problem);
+    OCPTreeNode* rebuild(uint32_t ordinal);
+    void add_children(OCPTreeNode& node);
 
     const unsigned char* data_ = nullptr;
     std::size_t size_ = 0;
-    std::unordered_map<const OCPTreeNode*, EntrySpan> spans_;
+    // What has been rebuilt of one node of the tree.
+    struct Rebuilt {
+        uint32_t ordinal;
+        bool children_added = false;
+        bool entries_loaded = false;
+    };
+
+    std::vector<Record> records_;  // every node, in stored (pre-)order
+    std::unordered_map<const OCPTreeNode*, Rebuilt> rebuilt_;
 };
 
 // Reads the entries of each database node from the mapping just before the

@@ -54,6 +54,7 @@ int candidates(const std::string& db_file, const char* query_file) {
     CandidateSet set;
     DefaultOCPTMatchingListener filter(set);
     EntryLoadingListener on_index(index, filter);
+    index.reach(query, database);
     query.match(database, on_index);
     std::printf("candidates\t%zu\n", set.size());
     return 0;

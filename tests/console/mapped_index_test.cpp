@@ -32,6 +32,13 @@ Loaded load(const std::string& bytes) {
     Loaded result;
     result.outcome = index.load(dir.file("db.txt.index"), labels, tree, result.problem);
     if (result.outcome == MappedIndex::Outcome::loaded) {
+        // A query tree holding every path of the file reaches all of it.
+        std::istringstream whole_file(bytes);
+        LabelMap query_labels;
+        OCPTree query;
+        OMVKIndex query_index(query_labels, query);
+        whole_file >> query_index;
+        index.reach(query, tree);
         load_all_entries(index, *tree.root);
         std::ostringstream out;
         OMVKIndex whole(labels, tree);

@@ -103,6 +103,9 @@ TEST_F(QueryCommand, SkipsCandidatesBeyondTheLastGraph) {
     build(kDatabase);
     // The database loses its last graphs after the build.
     write_file(dir.file("db.txt"), "#g0 3 C O C 2 0 1 1 2\n#g1 1 Na 0\n#g2 4 C C O N 3 0 1 1 2 2 3\n");
+    // File times are coarse: make the change visibly later than the build.
+    std::filesystem::last_write_time(dir.file("db.txt"),
+                                     std::filesystem::last_write_time(dir.file("db.txt.index")) + std::chrono::seconds(2));
     RunResult r = query("#q 2 C O 1 0 1\n");
     expect_full_line(r);
     EXPECT_EQ(matches(), "0\t0:0 1:1\n0\t0:2 1:1\n2\t0:1 1:2\n");

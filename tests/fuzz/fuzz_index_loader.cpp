@@ -58,6 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CandidateSet candidates;
     DefaultOCPTMatchingListener filter(candidates);
     EntryLoadingListener on_index(index, filter);
+    index.reach(query, database);
     query.match(database, on_index);
     return 0;
 }
