@@ -19,9 +19,15 @@ MstlARGraph* convertGraf(MstlGraph& g, vnode_map_t& map) {
         edit.InsertNode(&node.label);
         map.get_mapped_id(number);
     }
+    // The k-th smallest number got dense number k. Every neighbour is a
+    // node, so its dense number is its rank among the numbers: the number
+    // itself when they are 0..n-1, as in every graph of a database text.
+    const int count = static_cast<int>(g.nodes.size());
+    const bool dense_numbers = count == 0 || (g.nodes.begin()->first == 0 && g.nodes.rbegin()->first == count - 1);
+    auto dense = [&](int number) { return dense_numbers ? static_cast<node_id>(number) : map.id_to_node.at(number); };
     for (auto& [number, node] : g.nodes) {
-        node_id from = map.get_mapped_id(number);
-        for (int to : node.out_neigh) edit.InsertEdge(from, map.get_mapped_id(to), nullptr);
+        node_id from = dense(number);
+        for (int to : node.out_neigh) edit.InsertEdge(from, dense(to), nullptr);
     }
     return new MstlARGraph(&edit);
 }
