@@ -12,7 +12,7 @@ class MstlGraphVisitor {
 public:
     struct stack_item {
         MstlGNode* node;
-        std::set<int>::const_iterator neigh;  // in out_neigh, later in in_neigh
+        MstlGNode::NeighbourSet::const_iterator neigh;  // in out_neigh, later in in_neigh
         bool on_out = true;
         bool at_start = true;
 

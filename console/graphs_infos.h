@@ -17,6 +17,7 @@ public:
 
     // The count of `graph_no`, created at 0 when absent.
     uint64_t& operator[](int32_t graph_no) {
+        if (!graphs_.empty() && graphs_.back() == graph_no) return counts_.back();
         if (graphs_.empty() || graphs_.back() < graph_no) {
             graphs_.push_back(graph_no);
             counts_.push_back(0);

@@ -6,11 +6,15 @@
 #include <map>
 #include <set>
 
+#include "node_pool.h"
+
 struct MstlGNode {
+    using NeighbourSet = std::set<int, std::less<int>, NodePool<int>>;
+
     int id = -1;     // the node's number; -1 for a node created only by an edge
     int label = -1;  // the label id; -1 for a node created only by an edge
-    std::set<int> out_neigh;
-    std::set<int> in_neigh;
+    NeighbourSet out_neigh;
+    NeighbourSet in_neigh;
 
     MstlGNode() = default;
     MstlGNode(int number, int label_id) : id(number), label(label_id) {}
@@ -19,7 +23,7 @@ struct MstlGNode {
 class MstlGraph {
 public:
     int graph_no;
-    std::map<int, MstlGNode> nodes;
+    std::map<int, MstlGNode, std::less<int>, NodePool<std::pair<const int, MstlGNode>>> nodes;
 
     explicit MstlGraph(int number) : graph_no(number) {}
 
