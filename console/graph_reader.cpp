@@ -29,29 +29,37 @@ bool GraphReader_gff::usable() const {
     return in.is_open() && !tokens_.at_end() && !in.eof() && !in.bad();
 }
 
-bool GraphReader_gff::readGraph(MstlGraph* graph) {
-    if (!usable()) return fail(ReadStop::stream_unusable);
+GraphReader_gff::Scan GraphReader_gff::scan_graph(MstlGraph* graph) {
     State state = State::header;
     bool have_source = false;
     int source = 0;
     int64_t node_count = 0, edge_count = 0, i = 0;
     std::string_view token;
     while (!tokens_.at_end() && state != State::done) {
-        if (!tokens_.next(token))
-            return fail(state == State::header ? ReadStop::clean_end : ReadStop::data_ended);
+        if (!tokens_.next(token)) {
+            last_stop_ = state == State::header ? ReadStop::clean_end : ReadStop::data_ended;
+            return Scan::failed;
+        }
         switch (state) {
             case State::header:
-                if (!is_header(token)) return fail(ReadStop::no_header);
+                if (!is_header(token)) {
+                    last_stop_ = ReadStop::no_header;
+                    return Scan::failed;
+                }
                 state = State::node_count;
                 break;
             case State::node_count:
                 node_count = parse_c_int(token);
-                if (node_count == 0) return fail(ReadStop::zero_node_count);
+                if (node_count == 0) {
+                    last_stop_ = ReadStop::zero_node_count;
+                    return Scan::failed;
+                }
                 i = 0;
                 state = State::labels;
                 break;
             case State::labels:
-                graph->insertNode(label_map.getLabel(token));
+                // Skipped labels are not looked up: the dictionary only learns what is read.
+                if (graph) graph->insertNode(label_map.getLabel(token));
                 if (++i >= node_count) state = State::edge_count;
                 break;
             case State::edge_count:
@@ -61,12 +69,14 @@ bool GraphReader_gff::readGraph(MstlGraph* graph) {
                 break;
             case State::edges:
                 if (!have_source) {
-                    source = parse_c_int(token);
+                    if (graph) source = parse_c_int(token);
                     have_source = true;
                 } else {
-                    int target = parse_c_int(token);
-                    graph->insertEdge(source, target);
-                    graph->insertEdge(target, source);
+                    if (graph) {
+                        int target = parse_c_int(token);
+                        graph->insertEdge(source, target);
+                        graph->insertEdge(target, source);
+                    }
                     have_source = false;
                     if (++i >= edge_count) state = State::done;
                 }
@@ -75,8 +85,15 @@ bool GraphReader_gff::readGraph(MstlGraph* graph) {
                 break;
         }
     }
+    return state == State::done ? Scan::complete : Scan::cut_at_end;
+}
+
+bool GraphReader_gff::readGraph(MstlGraph* graph) {
+    if (!usable()) return fail(ReadStop::stream_unusable);
+    Scan scan = scan_graph(graph);
+    if (scan == Scan::failed) return false;
     last_stop_ = ReadStop::none;
-    if (state != State::done) {
+    if (scan == Scan::cut_at_end) {
         last_stop_ = ReadStop::cut_at_end;
         cut_short_graph_ = next_graph;
     }
@@ -87,44 +104,12 @@ bool GraphReader_gff::readGraph(MstlGraph* graph) {
 bool GraphReader_gff::gotoGraph(int32_t target) {
     if (!usable()) return fail(ReadStop::stream_unusable);
     if (target < next_graph) return fail(ReadStop::target_passed);
-    State state = State::header;
-    int64_t count = 0, i = 0;
-    std::string_view token;
-    while (next_graph < target && !tokens_.at_end() && state != State::done) {
-        if (!tokens_.next(token))
-            return fail(state == State::header ? ReadStop::clean_end : ReadStop::data_ended);
-        bool graph_skipped = false;
-        switch (state) {
-            case State::header:
-                if (!is_header(token)) return fail(ReadStop::no_header);
-                state = State::node_count;
-                break;
-            case State::node_count:
-                count = parse_c_int(token);
-                if (count == 0) return fail(ReadStop::zero_node_count);
-                i = 0;
-                state = State::labels;
-                break;
-            case State::labels:
-                if (++i >= count) state = State::edge_count;
-                break;
-            case State::edge_count:
-                // Twice the edge count in 64 bits: every endpoint is one token.
-                count = 2 * int64_t{parse_c_int(token)};
-                i = 0;
-                state = State::edges;
-                graph_skipped = count <= 0;
-                break;
-            case State::edges:
-                graph_skipped = ++i >= count;
-                break;
-            case State::done:
-                break;
-        }
-        if (graph_skipped) {
-            ++next_graph;
-            state = next_graph == target ? State::done : State::header;
-        }
+    // A graph cut short by the end of the data is not counted: nothing follows it.
+    while (next_graph < target && !tokens_.at_end()) {
+        Scan scan = scan_graph(nullptr);
+        if (scan == Scan::failed) return false;
+        if (scan == Scan::cut_at_end) return fail(ReadStop::data_ended);
+        ++next_graph;
     }
     if (next_graph == target && !tokens_.at_end()) {
         last_stop_ = ReadStop::none;

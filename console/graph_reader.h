@@ -59,6 +59,10 @@ public:
     int32_t cut_short_graph() const { return cut_short_graph_; }
 
 private:
+    enum class Scan { complete, cut_at_end, failed };
+
+    // Reads one graph into `graph`, or skips it when `graph` is null.
+    Scan scan_graph(MstlGraph* graph);
     bool usable() const;
     bool fail(ReadStop why) {
         last_stop_ = why;

@@ -8,8 +8,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "build_manager.h"
 #include "graph_visitor.h"
@@ -42,14 +44,39 @@ void index_database(const std::string& path, bool literal) {
     out << index;
 }
 
-void skip_through(const std::string& path, int32_t step) {
+// A graph as text: labels by their text, so that readers with different
+// dictionaries compare equal.
+std::string describe_graph(const MstlGraph& graph, const LabelMap& labels) {
+    std::map<int, std::string> names;
+    for (const auto& [text, id] : labels.ids) names[id] = text;
+    std::string out;
+    for (const auto& [number, node] : graph.nodes) {
+        out += std::to_string(number) + "=" + (node.label < 0 ? "" : names[node.label]);
+        for (int to : node.out_neigh) out += "," + std::to_string(to);
+        out += ";";
+    }
+    return out;
+}
+
+std::vector<std::string> read_sequentially(const std::string& path) {
     std::ifstream in(path);
     LabelMap labels;
     GraphReader_gff reader(labels, in);
-    for (int32_t target = 0; target < 64 && reader.gotoGraph(target); target += step) {
-        MstlGraph graph(target);
-        if (!reader.readGraph(&graph)) break;
-        target = reader.next_graph - 1;
+    std::vector<std::string> graphs;
+    for (MstlGraph graph(0); reader.readGraph(&graph); graph.nodes.clear()) graphs.push_back(describe_graph(graph, labels));
+    return graphs;
+}
+
+// Skipping to a graph and reading it gives what reading from the start gives.
+void check_skipping(const std::string& path, const std::vector<std::string>& graphs) {
+    for (std::size_t target = 0; target < graphs.size() && target < 16; ++target) {
+        std::ifstream in(path);
+        LabelMap labels;
+        GraphReader_gff reader(labels, in);
+        MstlGraph graph(0);
+        if (!reader.gotoGraph(static_cast<int32_t>(target)) || !reader.readGraph(&graph) ||
+            describe_graph(graph, labels) != graphs[target])
+            std::abort();
     }
 }
 
@@ -65,7 +92,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     index_database<MstlGAllPathListener>(path, false);
     index_database<MstlGAllPathListener>(path, true);
     index_database<MstlGOnePathListener>(path, true);
-    skip_through(path, 1);
-    skip_through(path, 2);
+    check_skipping(path, read_sequentially(path));
     return 0;
 }
