@@ -12,8 +12,9 @@
 // to a compatible target edge of the same direction; further target edges
 // are allowed. A root state allocates the per-node arrays once; its clones
 // share them through a counter, and the last state destroyed releases them.
-// Undoing a pair clears exactly the stamps written at its depth.
-class VF2MonoState : public State {
+// Undoing a pair clears exactly the stamps written at its depth. Final, so
+// that the match drivers call its operations directly.
+class VF2MonoState final : public State {
 public:
     // ag1 is the pattern, ag2 the target; both must outlive every state of
     // the search. With rankVertices, pattern nodes outside the terminal sets
@@ -36,7 +37,7 @@ public:
     bool IsDead() override;
     int CoreLen() override { return core_len; }
     void GetCoreSet(node_id* c1, node_id* c2) override;
-    State* Clone() override;
+    VF2MonoState* Clone() override;
     void BackTrack() override;
 
     // A search creates and destroys clones in stack order; their storage is
@@ -44,7 +45,7 @@ public:
     // end the process through error() when memory runs out.
     static void* operator new(std::size_t size);
     static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;
-    static void operator delete(void* p, std::size_t size) noexcept;
+    static void operator delete(void* p) noexcept;
 
 private:
     int core_len;

@@ -4,62 +4,27 @@
 #include <cstddef>
 
 #include "detail/checked_new.h"
+#include "search.h"
+#include "vf2_mono_state.h"
 
 using matchlib_detail::checked_new_array;
 
 namespace {
 
-bool match(int* pn, node_id* c1, node_id* c2, State* s) {
-    if (s->IsGoal()) {
-        *pn = s->CoreLen();
-        s->GetCoreSet(c1, c2);
-        return true;
-    }
-    if (s->IsDead())
-        return false;
-
-    node_id n1 = NULL_NODE, n2 = NULL_NODE;
-    bool found = false;
-    while (!found && s->NextPair(&n1, &n2, n1, n2)) {
-        if (s->IsFeasiblePair(n1, n2)) {
-            State* s1 = s->Clone();
-            s1->AddPair(n1, n2);
-            found = match(pn, c1, c2, s1);
-            s1->BackTrack();
-            delete s1;
-        }
-    }
-    return found;
-}
-
-bool match(node_id* c1, node_id* c2, match_visitor vis, void* usr_data, State* s, int* pcount) {
-    if (s->IsGoal()) {
-        ++*pcount;
-        int n = s->CoreLen();
-        s->GetCoreSet(c1, c2);
-        return vis(n, c1, c2, usr_data);
-    }
-    if (s->IsDead())
-        return false;
-
-    node_id n1 = NULL_NODE, n2 = NULL_NODE;
-    while (s->NextPair(&n1, &n2, n1, n2)) {
-        if (s->IsFeasiblePair(n1, n2)) {
-            State* s1 = s->Clone();
-            s1->AddPair(n1, n2);
-            bool stop = match(c1, c2, vis, usr_data, s1, pcount);
-            s1->BackTrack();
-            delete s1;
-            if (stop)
-                return true;
-        }
-    }
-    return false;
+// A VF2MonoState is searched through direct calls; any other state kind
+// through the State interface. Both run the same workers.
+template <class Search>
+auto with_concrete_state(State* s0, Search search) {
+    if (VF2MonoState* vf2 = dynamic_cast<VF2MonoState*>(s0))
+        return search(vf2);
+    return search(s0);
 }
 
 }  // namespace
 
-bool match(State* s0, int* pn, node_id* c1, node_id* c2) { return match(pn, c1, c2, s0); }
+bool match(State* s0, int* pn, node_id* c1, node_id* c2) {
+    return with_concrete_state(s0, [&](auto* s) { return matchlib_detail::match(pn, c1, c2, s); });
+}
 
 int match(State* s0, match_visitor vis, void* usr_data) {
     int n = std::max(s0->GetGraph1()->NodeCount(), s0->GetGraph2()->NodeCount());
@@ -67,7 +32,9 @@ int match(State* s0, match_visitor vis, void* usr_data) {
     node_id* c1 = checked_new_array<node_id>(2 * static_cast<std::size_t>(n));
     node_id* c2 = c1 + n;
     int count = 0;
-    match(c1, c2, vis, usr_data, s0, &count);
+    with_concrete_state(s0, [&](auto* s) {
+        return matchlib_detail::match(c1, c2, vis, usr_data, s, &count);
+    });
     delete[] c1;
     return count;
 }

@@ -5,6 +5,7 @@
 
 #include "detail/checked_new.h"
 #include "rank_vertices.h"
+#include "search.h"
 
 using matchlib_detail::checked_new;
 using matchlib_detail::checked_new_array;
@@ -286,11 +287,11 @@ void VF2MonoState::GetCoreSet(node_id* c1, node_id* c2) {
     }
 }
 
-State* VF2MonoState::Clone() { return new VF2MonoState(*this); }
+VF2MonoState* VF2MonoState::Clone() { return new VF2MonoState(*this); }
 
 namespace {
 
-// Storage of destroyed states, reused by the next state of the same size.
+// Storage of destroyed states, reused by the next state.
 struct FreeBlock {
     FreeBlock* next;
 };
@@ -311,9 +312,10 @@ thread_local StatePool state_pool;
 
 }  // namespace
 
+// The class is final, so every request is for one VF2MonoState.
 void* VF2MonoState::operator new(std::size_t size, const std::nothrow_t&) noexcept {
     FreeBlock* block = state_pool.head;
-    if (size == sizeof(VF2MonoState) && block != nullptr) {
+    if (block != nullptr) {
         state_pool.head = block->next;
         return block;
     }
@@ -327,14 +329,9 @@ void* VF2MonoState::operator new(std::size_t size) {
     return operator new(size, std::nothrow);
 }
 
-// A derived state has another size and goes back to the heap.
-void VF2MonoState::operator delete(void* p, std::size_t size) noexcept {
+void VF2MonoState::operator delete(void* p) noexcept {
     if (p == nullptr)
         return;
-    if (size != sizeof(VF2MonoState)) {
-        ::operator delete(p);
-        return;
-    }
     FreeBlock* block = static_cast<FreeBlock*>(p);
     block->next = state_pool.head;
     state_pool.head = block;
@@ -381,3 +378,8 @@ void VF2MonoState::BackTrack() {
         added_node1 = NULL_NODE;
     }
 }
+
+// The drivers' workers over this state kind, compiled here so that its
+// operations are inlined into them.
+template bool matchlib_detail::match(int*, node_id*, node_id*, VF2MonoState*);
+template bool matchlib_detail::match(node_id*, node_id*, match_visitor, void*, VF2MonoState*, int*);

@@ -283,17 +283,34 @@ std::string check(RandomCase& c, bool rank_vertices) {
                    describe(recorder.visits[i - 1].image);
     }
 
-    int n = -1;
-    std::vector<node_id> c1(c.pattern.size() + 1), c2(c.pattern.size() + 1);
-    bool any = match(&root, &n, c1.data(), c2.data());
-    if (any != !expected.empty())
-        return "first-match driver returned " + std::string(any ? "true" : "false");
-    if (any) {
-        Mapping first(c.pattern.size(), -1);
-        for (int i = 0; i < n; i++)
-            first[c1[i]] = c2[i];
-        if (n != c.pattern.size() || first != found[0])
-            return "first-match driver found " + describe(first) + ", not " + describe(found[0]);
+    // The drivers search a bare VF2MonoState through direct calls and the
+    // wrapped one through the State interface: the same visits either way.
+    Recorder direct;
+    direct.pattern_size = c.pattern.size();
+    int direct_count = match(&root, Recorder::visit, &direct);
+    std::vector<Mapping> direct_found;
+    for (const Visit& v : direct.visits)
+        direct_found.push_back(v.image);
+    if (direct_count != count || direct_found != found)
+        return "the bare root visited " + std::to_string(direct.visits.size()) +
+               " matches, the wrapped one " + std::to_string(found.size());
+
+    for (State* s0 : {static_cast<State*>(&root), static_cast<State*>(&recording_root)}) {
+        int n = -1;
+        std::vector<node_id> c1(c.pattern.size() + 1), c2(c.pattern.size() + 1);
+        bool any = match(s0, &n, c1.data(), c2.data());
+        std::string which = s0 == &root ? "bare" : "wrapped";
+        if (any != !expected.empty())
+            return "first-match driver on the " + which + " root returned " +
+                   std::string(any ? "true" : "false");
+        if (any) {
+            Mapping first(c.pattern.size(), -1);
+            for (int i = 0; i < n; i++)
+                first[c1[i]] = c2[i];
+            if (n != c.pattern.size() || first != found[0])
+                return "first-match driver on the " + which + " root found " + describe(first) +
+                       ", not " + describe(found[0]);
+        }
     }
     return "";
 }
