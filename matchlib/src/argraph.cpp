@@ -41,6 +41,7 @@ ARGraph_impl::ARGraph_impl(GraphFeed* loader)
     in_attr = checked_new_array<void**>(n);
     out_attr = checked_new_array<void**>(n);
 
+    bool strictly_ascending = true;
     for (int i = 0; i < n; i++) {
         node_id node = static_cast<node_id>(i);
         int count = loader->OutEdgeCount(node);
@@ -59,7 +60,29 @@ ARGraph_impl::ARGraph_impl(GraphFeed* loader)
                       max_degree);
             out[i][k] = target;
             in_count[target]++;
+            if (k > 0 && target <= out[i][k - 1])
+                strictly_ascending = false;
         }
+    }
+
+    for (int i = 0; i < n; i++) {
+        in[i] = checked_new_array<node_id>(in_count[i]);
+        in_attr[i] = checked_new_array<void*>(in_count[i]);
+    }
+    if (strictly_ascending) {
+        // Every edge j -> i is found by a search of out[j] exactly when it is
+        // in out[j]: appending the sources in increasing order gives the
+        // same in-lists in time linear in the edges.
+        int* filled = checked_new_array<int>(static_cast<std::size_t>(n));
+        for (int j = 0; j < n; j++)
+            for (int k = 0; k < out_count[j]; k++) {
+                node_id target = out[j][k];
+                int l = filled[target]++;
+                in[target][l] = static_cast<node_id>(j);
+                in_attr[target][l] = out_attr[j][k];
+            }
+        delete[] filled;
+        return;
     }
 
     // Scanning sources in increasing order keeps every in-list ascending. A
@@ -68,8 +91,6 @@ ARGraph_impl::ARGraph_impl(GraphFeed* loader)
     for (int i = 0; i < n; i++) {
         node_id node = static_cast<node_id>(i);
         int k = in_count[i];
-        in[i] = checked_new_array<node_id>(k);
-        in_attr[i] = checked_new_array<void*>(k);
         int l = 0;
         for (int j = 0; j < n && l < k; j++) {
             node_id source = static_cast<node_id>(j);
