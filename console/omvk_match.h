@@ -4,7 +4,6 @@
 
 #include <map>
 
-#include "argedit.h"
 #include "argraph.h"
 #include "match.h"
 #include "mstl_graph.h"
@@ -24,7 +23,8 @@ struct vnode_map_t {
 // label ids inside the console graph, which must outlive it.
 class MstlARGraph : public ARGraph<int, void> {
 public:
-    explicit MstlARGraph(ARGEdit* edit) : ARGraph<int, void>(edit) {}
+    // Builds the graph from any loader, an ARGEdit included.
+    explicit MstlARGraph(GraphFeed* feed) : ARGraph<int, void>(feed) {}
 };
 
 // Two nodes are compatible when their label ids are equal.
