@@ -7,8 +7,8 @@ For each sample database the index is built once; every query of
 queries/<db>/ then runs RUNS times through omvik_console -f (median of each
 phase column) and through the baseline (median of its elapsed seconds). The
 baseline is compiled from the shared tools folder with g++ (needs
-libboost-graph-dev). Reports per query size the median total time of both,
-their ratio, and the filter's precision (graphs with a match / candidates);
+libboost-graph-dev). Reports per query size (and over all queries) the median total time
+of both, their ratio, the median of the per-query ratios, and the filter's precision (graphs with a match / candidates);
 the match counts of the two are compared for every query."""
 import collections, os, re, shutil, statistics, subprocess, sys, tempfile
 
@@ -25,7 +25,7 @@ def size_of(query_name):
     match = re.match(r"q(\d+)_", query_name)
     return f"{match.group(1)} edges" if match else query_name.split("_")[0]
 
-print("database\tquery size\tqueries\tomvik_median_s\tload\tquery_tree\tfilter\tverify\tscan_median_s\tspeedup\tprecision")
+print("database\tquery size\tqueries\tomvik_median_s\tload\tquery_tree\tfilter\tverify\tscan_median_s\tspeedup_of_medians\tmedian_speedup\tprecision")
 for db_name, folder in (("molecules_small_db.txt", "molecules_small"), ("synth_10k_db.txt", "synth_10k")):
     db = os.path.join(scratch, db_name)
     shutil.copy(os.path.join(shared, "data", db_name), db)
@@ -50,11 +50,14 @@ for db_name, folder in (("molecules_small_db.txt", "molecules_small"), ("synth_1
             print(f"MISMATCH {query_name}: omvik {len(lines)} matches, baseline {scan_matches}", file=sys.stderr)
         candidates = int(subprocess.run([stats, "candidates", db, query], capture_output=True, text=True, check=True).stdout.split("\t")[1])
         by_size[size_of(query_name)].append((omvik, statistics.median(scan_times), with_match, candidates))
+    every = [r for rows in by_size.values() for r in rows]
+    by_size["all queries"] = every
     for size, rows in sorted(by_size.items(), key=lambda kv: (len(kv[0]), kv[0])):
         total = statistics.median(r[0][4] for r in rows)
         phase = [statistics.median(r[0][i] for r in rows) for i in range(4)]
         scan = statistics.median(r[1] for r in rows)
         matched, cands = sum(r[2] for r in rows), sum(r[3] for r in rows)
         precision = f"{matched / cands:.2f}" if cands else "-"
-        print(f"{db_name}\t{size}\t{len(rows)}\t{total:.4f}\t" + "\t".join(f"{p:.4f}" for p in phase) + f"\t{scan:.4f}\t{scan / total:.1f}x\t{precision}")
+        ratio = statistics.median(r[1] / r[0][4] for r in rows)
+        print(f"{db_name}\t{size}\t{len(rows)}\t{total:.4f}\t" + "\t".join(f"{p:.4f}" for p in phase) + f"\t{scan:.4f}\t{scan / total:.1f}x\t{ratio:.1f}x\t{precision}")
 shutil.rmtree(scratch)
