@@ -5,8 +5,6 @@
 namespace nodesets {
 
 namespace {
-// ceil(n / 8) without overflowing near the top of the range.
-constexpr uint64_t bytes_for(uint64_t n) { return n / 8 + (n % 8 != 0); }
 
 // The size of the heap array that holds `nbytes` bytes in use.
 constexpr uint64_t heap_capacity(uint64_t nbytes) {
@@ -60,7 +58,7 @@ sbitset::~sbitset() {
     if (on_heap()) delete[] heap_bytes_;
 }
 
-void sbitset::resize(unsigned long n) {
+void sbitset::resize_slowly(unsigned long n) {
     const uint64_t new_nbytes = bytes_for(n);
     if (new_nbytes > nbytes_) {
         // Bytes past nbytes_ are already zero wherever there is room for them.

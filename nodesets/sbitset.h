@@ -42,7 +42,17 @@ public:
     // Sets the bit count to `n`. Shrinking keeps the bytes and their bits, so
     // growing again within them shows the old bits; growing past them adds
     // zero bytes up to ceil(n / 8).
-    void resize(unsigned long n);
+    void resize(unsigned long n) {
+        // Within the bytes at hand only the counts move: bytes past nbytes()
+        // are zero, inline ones included.
+        const uint64_t needed = bytes_for(n);
+        if (needed <= nbytes_ || needed <= kInlineBytes) {
+            if (needed > nbytes_) nbytes_ = needed;
+            nbits_ = n;
+            return;
+        }
+        resize_slowly(n);
+    }
     // Makes bit `i` equal to `value`, growing the set first when i >= nbits().
     // Precondition: i < ULONG_MAX. Always returns true.
     bool set(unsigned long i, bool value) {
@@ -57,6 +67,9 @@ private:
 
     static constexpr unsigned char bit_mask(unsigned long i) { return static_cast<unsigned char>(0x80u >> (i % 8)); }
 
+    // ceil(n / 8) without overflowing near the top of the range.
+    static constexpr uint64_t bytes_for(uint64_t n) { return n / 8 + (n % 8 != 0); }
+    void resize_slowly(unsigned long n);
     bool on_heap() const { return nbytes_ > kInlineBytes; }
     unsigned char* bytes() { return on_heap() ? heap_bytes_ : inline_bytes_; }
     // Takes over the bytes of `other`, whose size fields this object already

@@ -4,9 +4,7 @@
 
 namespace nodesets {
 
-OCPTNGraphInfo& OCPTNGraphsInfos::operator[](int32_t graph_no) {
-    // A traversal keeps returning to the records of the graph it walks.
-    if (!entries_.empty() && entries_.back().first == graph_no) return entries_.back().second;
+OCPTNGraphInfo& OCPTNGraphsInfos::find_or_insert(int32_t graph_no) {
     if (entries_.empty() || entries_.back().first < graph_no) return entries_.emplace_back(graph_no, OCPTNGraphInfo{}).second;
     auto at = std::lower_bound(entries_.begin(), entries_.end(), graph_no,
                                [](const Entry& entry, int32_t key) { return entry.first < key; });

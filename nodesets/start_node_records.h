@@ -31,9 +31,15 @@ public:
     std::vector<Entry>::const_iterator end() const { return entries_.end(); }
 
     // The record of `graph_no`, created empty when absent.
-    OCPTNGraphInfo& operator[](int32_t graph_no);
+    OCPTNGraphInfo& operator[](int32_t graph_no) {
+        // A traversal keeps returning to the records of the graph it walks.
+        if (!entries_.empty() && entries_.back().first == graph_no) return entries_.back().second;
+        return find_or_insert(graph_no);
+    }
 
 private:
+    OCPTNGraphInfo& find_or_insert(int32_t graph_no);
+
     std::vector<Entry> entries_;
 };
 

@@ -14,7 +14,8 @@ set -eu
 build_dir=${1:?usage: compare_build.sh BUILD_DIR [RUNS] [DATABASE...]}
 runs=${2:-5}
 [ $# -ge 2 ] && shift 2 || shift $#
-[ $# -eq 0 ] && set -- /work/shared/data/molecules_small_db.txt /work/shared/data/synth_10k_db.txt
+data="$(cd "$(dirname "$0")/../../.." && pwd)/shared/data"
+[ $# -eq 0 ] && set -- "$data/molecules_small_db.txt" "$data/synth_10k_db.txt"
 
 console="$build_dir/omvik_console"
 nodesets="$build_dir/omvik_console_nodesets"
