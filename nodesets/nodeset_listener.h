@@ -17,11 +17,20 @@ public:
     MstlGAllPathListener* clone() override { return new MstlGAllPathListener; }
     // Starts a traversal from `node`: its number becomes the start node.
     void start_vertex(MstlGNode& node) override;
-    void discover_vertex(MstlGNode& node) override;
+    void discover_vertex(MstlGNode& node) override {
+        current = children_.child(current, node.label);
+        count_report();
+    }
     void finish_vertex(MstlGNode&) override { current = current->parent; }
 
 private:
-    void count_report();
+    // Adds the report to the current path's record for the graph.
+    void count_report() {
+        OCPTNGraphInfo& info = current->graphs_infos[graph_no];
+        // The count is a 4-byte field; wrap like it rather than overflow.
+        info.count = static_cast<int32_t>(static_cast<uint32_t>(info.count) + 1u);
+        if (start_id >= 0) info.start_nodes.set(static_cast<unsigned long>(start_id), true);
+    }
 
     ChildLookup<OCPTreeNode> children_;
     OCPTree* children_of_ = nullptr;  // the tree children_ describes

@@ -46,12 +46,13 @@ bool MstlGraphVisitor::next_neigh(stack_item& item) const {
     return item.neigh < end;
 }
 
-void MstlGraphVisitor::traverse(uint32_t start, unsigned long depth) {
+template <class Listener>
+void MstlGraphVisitor::traverse(Listener& to, uint32_t start, unsigned long depth) {
     if (++traversal_ == 0) {  // the stamps wrapped: forget every old mark
         std::fill(visited_.begin(), visited_.end(), 0);
         traversal_ = 1;
     }
-    listener->start_vertex(*nodes_[start]);
+    to.start_vertex(*nodes_[start]);
     visited_[start] = traversal_;
     stack_.clear();
     stack_.push_back({start, first_neigh_[start]});
@@ -59,11 +60,11 @@ void MstlGraphVisitor::traverse(uint32_t start, unsigned long depth) {
         stack_item& top = stack_.back();
         if (static_cast<unsigned long long>(stack_.size()) + 1 <= depth && next_neigh(top)) {
             const uint32_t next = neighbours_[top.neigh];
-            listener->discover_vertex(*nodes_[next]);
+            to.discover_vertex(*nodes_[next]);
             visited_[next] = traversal_;
             stack_.push_back({next, first_neigh_[next]});
         } else {
-            listener->finish_vertex(*nodes_[top.node]);
+            to.finish_vertex(*nodes_[top.node]);
             stack_.pop_back();
         }
     }
@@ -72,12 +73,17 @@ void MstlGraphVisitor::traverse(uint32_t start, unsigned long depth) {
 void MstlGraphVisitor::run(MstlGraph& graph, int start, unsigned long depth) {
     load(graph);
     const auto found = graph.nodes.find(start);
-    traverse(static_cast<uint32_t>(std::distance(graph.nodes.begin(), found)), depth);
+    traverse(*listener, static_cast<uint32_t>(std::distance(graph.nodes.begin(), found)), depth);
 }
 
 void MstlGraphVisitor::run_all(MstlGraph& graph, unsigned long depth) {
     load(graph);
-    for (uint32_t start = 0; start < nodes_.size(); ++start) traverse(start, depth);
+    // The build's own listener is called directly; any other through its interface.
+    if (auto* counting = dynamic_cast<MstlGAllPathListener*>(listener)) {
+        for (uint32_t start = 0; start < nodes_.size(); ++start) traverse(*counting, start, depth);
+    } else {
+        for (uint32_t start = 0; start < nodes_.size(); ++start) traverse(*listener, start, depth);
+    }
 }
 
 }  // namespace nodesets

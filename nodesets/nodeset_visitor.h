@@ -39,7 +39,10 @@ private:
     // Copies the graph's nodes, in ascending number, and their neighbour
     // lists into the arrays below, neighbours as positions in nodes_.
     void load(MstlGraph& graph);
-    void traverse(uint32_t start, unsigned long depth);
+    // `Listener` is the listener's own class when known, so that its
+    // callbacks are direct calls.
+    template <class Listener>
+    void traverse(Listener& to, uint32_t start, unsigned long depth);
     // Moves `item` to its next neighbour not yet reached; false when none is left.
     bool next_neigh(stack_item& item) const;
 
