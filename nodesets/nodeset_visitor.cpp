@@ -1,7 +1,6 @@
 #include "nodeset_visitor.h"
 
 #include <algorithm>
-#include <iterator>
 
 namespace nodesets {
 
@@ -70,10 +69,11 @@ void MstlGraphVisitor::traverse(Listener& to, uint32_t start, unsigned long dept
     }
 }
 
-void MstlGraphVisitor::run(MstlGraph& graph, int start, unsigned long depth) {
+void MstlGraphVisitor::run(MstlGraph& graph, MstlGNode& start, unsigned long& depth) {
     load(graph);
-    const auto found = graph.nodes.find(start);
-    traverse(*listener, static_cast<uint32_t>(std::distance(graph.nodes.begin(), found)), depth);
+    // The node's id is -1 for a node made only by an edge: find it by address.
+    const auto position = std::find(nodes_.begin(), nodes_.end(), &start);
+    traverse(*listener, static_cast<uint32_t>(position - nodes_.begin()), depth);
 }
 
 void MstlGraphVisitor::run_all(MstlGraph& graph, unsigned long depth) {

@@ -23,9 +23,8 @@ public:
 
     explicit MstlGraphVisitor(MstlGPathListener* path_listener) : listener(path_listener) {}
 
-    // Traverses the paths of at most `depth` nodes from the node numbered
-    // `start`, which must be a node of `graph`.
-    void run(MstlGraph& graph, int start, unsigned long depth);
+    // Traverses the paths of at most `depth` nodes from `start`, a node of `graph`.
+    void run(MstlGraph& graph, MstlGNode& start, unsigned long& depth);
     // Runs the traversal from every node of `graph` in ascending node number.
     void run_all(MstlGraph& graph, unsigned long depth);
 

@@ -95,7 +95,7 @@ TEST_P(NodesetTraversal, ReportsTheDepthFirstTreeOfTheStartNode) {
     Traversal traversal = GetParam();
     RecordingListener listener(traversal.graph);
     MstlGraphVisitor visitor(&listener);
-    visitor.run(traversal.graph, traversal.start, traversal.depth);
+    visitor.run(traversal.graph, traversal.graph.nodes.at(traversal.start), traversal.depth);
     EXPECT_EQ(listener.events, traversal.events);
 }
 
