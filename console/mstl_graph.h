@@ -34,4 +34,11 @@ public:
     MstlGNode& insertNode(int label);
     // Adds the directed edge a->b; a missing end is created as a default node.
     void insertEdge(int a, int b);
+
+    // Whether the node numbers are exactly 0..n-1, so that a node's number is
+    // also its position in ascending order (true of every graph whose edges
+    // name only declared nodes).
+    bool numbered_densely() const {
+        return nodes.empty() || (nodes.begin()->first == 0 && nodes.rbegin()->first == static_cast<int>(nodes.size()) - 1);
+    }
 };

@@ -24,11 +24,9 @@ namespace {
 // node's edges in order, so a cursor makes every read constant time.
 class ConsoleGraphFeed final : public GraphFeed {
 public:
-    ConsoleGraphFeed(MstlGraph& graph, const vnode_map_t& map) : map_(map) {
+    ConsoleGraphFeed(MstlGraph& graph, const vnode_map_t& map) : map_(map), dense_numbers_(graph.numbered_densely()) {
         nodes_.reserve(graph.nodes.size());
         for (auto& entry : graph.nodes) nodes_.push_back(&entry.second);
-        const int count = static_cast<int>(nodes_.size());
-        dense_numbers_ = count == 0 || (graph.nodes.begin()->first == 0 && graph.nodes.rbegin()->first == count - 1);
     }
 
     int NodeCount() override { return static_cast<int>(nodes_.size()); }
@@ -53,7 +51,7 @@ public:
 private:
     const vnode_map_t& map_;
     std::vector<MstlGNode*> nodes_;
-    bool dense_numbers_ = true;
+    bool dense_numbers_;
     node_id cursor_node_ = NULL_NODE;
     int cursor_index_ = 0;
     MstlGNode::NeighbourSet::const_iterator cursor_;

@@ -15,7 +15,7 @@ SimplePathCounter::SimplePathCounter(MstlGraph& graph) {
         nodes_.push_back(&node);
         numbers.push_back(number);
     }
-    const bool identity = numbers.empty() || (numbers.front() == 0 && numbers.back() == static_cast<int>(numbers.size()) - 1);
+    const bool identity = graph.numbered_densely();
     first_edge_.reserve(nodes_.size() + 1);
     for (MstlGNode* node : nodes_) {
         first_edge_.push_back(static_cast<uint32_t>(edges_.size()));

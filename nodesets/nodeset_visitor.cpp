@@ -12,8 +12,7 @@ void MstlGraphVisitor::load(MstlGraph& graph) {
         numbers_.push_back(number);
     }
     // Every neighbour number is a key of the graph, as insertEdge creates both ends.
-    const bool numbers_are_positions =
-        numbers_.empty() || (numbers_.front() == 0 && numbers_.back() == static_cast<int>(numbers_.size()) - 1);
+    const bool numbers_are_positions = graph.numbered_densely();
     auto position = [&](int number) {
         if (numbers_are_positions) return static_cast<uint32_t>(number);
         return static_cast<uint32_t>(std::lower_bound(numbers_.begin(), numbers_.end(), number) - numbers_.begin());

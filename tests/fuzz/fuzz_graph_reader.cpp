@@ -2,8 +2,6 @@
 // skip through it with gotoGraph, and write the index. Must not crash, hang
 // or run into undefined behaviour.
 
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -13,21 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "input_file.h"
 #include "build_manager.h"
 #include "graph_visitor.h"
 #include "index_file.h"
 
 namespace {
-
-std::string scratch_file() {
-    static const std::string path = [] {
-        char name[] = "/tmp/omvik-fuzz-reader-XXXXXX";
-        int fd = ::mkstemp(name);
-        if (fd >= 0) ::close(fd);
-        return std::string(name);
-    }();
-    return path;
-}
 
 template <class Listener>
 void index_database(const std::string& path, bool literal) {
@@ -84,11 +73,7 @@ void check_skipping(const std::string& path, const std::vector<std::string>& gra
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 4096) return 0;  // large inputs only slow the walk down
-    const std::string path = scratch_file();
-    {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
+    const std::string& path = write_input_file(data, size);
     index_database<MstlGAllPathListener>(path, false);
     index_database<MstlGAllPathListener>(path, true);
     index_database<MstlGOnePathListener>(path, true);

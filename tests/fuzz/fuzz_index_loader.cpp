@@ -3,27 +3,15 @@
 // loaded. Must not crash, hang, recurse without bound or run into undefined
 // behaviour.
 
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <fstream>
 #include <string>
 
+#include "input_file.h"
 #include "mapped_index.h"
 #include "tree_matching.h"
 
 namespace {
-
-std::string scratch_file() {
-    static const std::string path = [] {
-        char name[] = "/tmp/omvik-fuzz-index-XXXXXX";
-        int fd = ::mkstemp(name);
-        if (fd >= 0) ::close(fd);
-        return std::string(name);
-    }();
-    return path;
-}
 
 // A small query tree over labels 0..3 with counted paths at every level.
 void fill_query(OCPTree& query) {
@@ -43,11 +31,7 @@ void fill_query(OCPTree& query) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string path = scratch_file();
-    {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
+    const std::string& path = write_input_file(data, size);
     MappedIndex index;
     LabelMap labels;
     OCPTree database;
