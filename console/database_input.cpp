@@ -1,8 +1,7 @@
 #include "database_input.h"
 
-#include <sys/stat.h>
-
 #include "diagnostics.h"
+#include "input_file.h"
 
 namespace {
 std::string database_error(const std::string& db_file, const std::string& what) {
@@ -11,18 +10,10 @@ std::string database_error(const std::string& db_file, const std::string& what) 
 }  // namespace
 
 void open_database(const std::string& db_file, std::ifstream& in) {
-    struct stat info;
-    if (::stat(db_file.c_str(), &info) != 0) {
-        report_problem(database_error(db_file, "cannot open it (" + last_os_error() + "); the index holds no graphs"));
-        return;
-    }
-    if (!S_ISREG(info.st_mode)) {
-        report_problem(database_error(db_file, "not a regular file; the index holds no graphs"));
-        return;
-    }
-    in.open(db_file);
-    if (!in.is_open())
-        report_problem(database_error(db_file, "cannot open it (" + last_os_error() + "); the index holds no graphs"));
+    InputFailure failure;
+    if (open_regular_input(db_file, in, failure)) return;
+    std::string what = failure.kind == InputFailure::Kind::not_regular ? failure.detail : "cannot open it (" + failure.detail + ")";
+    report_problem(database_error(db_file, what + "; the index holds no graphs"));
 }
 
 void report_read_result(const std::string& db_file, const GraphReader_gff& reader) {

@@ -1,11 +1,14 @@
 #include "diagnostics.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <iostream>
 
 void report_problem(const std::string& line) {
-    std::cout.flush();
+    static const bool output_is_terminal = ::isatty(STDOUT_FILENO) == 1;
+    if (output_is_terminal) std::cout.flush();
     std::cerr << line << '\n';
     std::cerr.flush();
 }

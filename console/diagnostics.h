@@ -1,7 +1,8 @@
 #pragma once
 // One line on standard error about a failure the commands otherwise keep
-// silent. Standard output is flushed first so that a combined capture of
-// both streams reads in order.
+// silent. When standard output is a terminal it is flushed first, so that
+// the two streams read in order on the screen; a pipe is never flushed
+// early, so a stalled or vanished reader cannot hold up or lose the line.
 
 #include <string>
 

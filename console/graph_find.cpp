@@ -2,17 +2,21 @@
 
 #include <fstream>
 #include <iostream>
+#include <new>
 
 #include "build_manager.h"
 #include "commands.h"
 #include "diagnostics.h"
 #include "graph_reader.h"
 #include "graph_visitor.h"
+#include "input_file.h"
 #include "label_map.h"
 #include "mapped_index.h"
 #include "match_manager.h"
 #include "ocp_tree.h"
 #include "path_listeners.h"
+#include "replacing_file.h"
+#include "target_stream.h"
 #include "timing.h"
 #include "tree_matching.h"
 
@@ -22,23 +26,33 @@ using BuildManager = BasicBuildManager<OCPTree, MstlGraphVisitor>;
 
 const char* const kMatchesFile = "matches";
 
-// Why `path` cannot be read as an input file, or an empty string.
-std::string unreadable(const std::string& path) {
-    struct stat info;
-    if (::stat(path.c_str(), &info) != 0) return last_os_error();
-    if (!S_ISREG(info.st_mode)) return "not a regular file";
-    return {};
+// The matches file is replaced whole or not at all, never through an entry
+// that is not a regular file or a link; it need not reach the disk before
+// the command ends.
+ReplacingFile::Options matches_options() {
+    ReplacingFile::Options options;
+    options.durable = false;
+    options.regular_target_only = true;
+    return options;
+}
+
+bool matches_not_written(const std::string& problem) {
+    report_problem(std::string("Error writing '") + kMatchesFile + "': " + problem);
+    return false;
+}
+
+// Replaces the matches file with an empty one; false, said on standard
+// error, when it cannot.
+bool empty_matches() {
+    std::string problem = write_replacing(kMatchesFile, [](OutputBuffer&) {}, matches_options());
+    return problem.empty() || matches_not_written(problem);
 }
 
 // Opens an input file, saying on standard error when it cannot be read.
 void open_input(std::ifstream& in, const std::string& path, const std::string& role, const std::string& consequence) {
-    std::string problem = unreadable(path);
-    if (problem.empty()) {
-        in.open(path);
-        if (!in.is_open()) problem = last_os_error();
-    }
-    if (!problem.empty())
-        report_problem("Error reading " + role + " '" + path + "': " + problem + "; " + consequence);
+    InputFailure failure;
+    if (!open_regular_input(path, in, failure))
+        report_problem("Error reading " + role + " '" + path + "': " + failure.detail + "; " + consequence);
 }
 
 void warn_if_older(const std::string& index_file, const std::string& db_file) {
@@ -51,8 +65,26 @@ void warn_if_older(const std::string& index_file, const std::string& db_file) {
                        "'; rebuild it with -b if the database has changed");
 }
 
-// Replaces the matches file with an empty one.
-void empty_matches() { std::ofstream(kMatchesFile, std::ios::trunc); }
+// Searches the candidates for the query graph and writes every match to the
+// matches file; false, said on standard error, when the file cannot be
+// written whole.
+bool verify(MstlGraph& query_graph, const std::string& db_file, LabelMap& labels, const CandidateSet& candidates) {
+    std::ifstream db_stream;
+    open_input(db_stream, db_file, "database", "no candidate can be verified");
+    GraphReader_gff database_reader(labels, db_stream);
+
+    ReplacingFile matches_file(kMatchesFile, matches_options());
+    if (!matches_file.open()) return matches_not_written(matches_file.error());
+    TargetStream matches(matches_file);
+    {
+        MatchManager manager(query_graph, database_reader, matches);
+        manager.run(candidates);
+    }
+    matches.flush();
+    if (!matches) return matches_not_written(matches_file.error().empty() ? "cannot write it" : matches_file.error());
+    if (!matches_file.commit()) return matches_not_written(matches_file.error());
+    return true;
+}
 
 }  // namespace
 
@@ -60,75 +92,83 @@ bool graph_find(const std::string& db_file, const std::string& query_file) {
     std::cout << db_file << '\t' << query_file << '\t';
     timeval total = start_time();
     timeval phase = start_time();
+    const char* doing = "loading the index";
+    try {
+        // Load: the file is checked and the dictionary read; the filter phase
+        // rebuilds the part of the tree the query reaches.
+        const std::string index_file = db_file + ".index";
+        LabelMap labels;
+        OCPTree database_tree;
+        MappedIndex index;
+        std::string problem;
+        MappedIndex::Outcome loaded = index.load(index_file, labels, database_tree, problem);
+        std::cout << end_time(phase) << '\t';
+        switch (loaded) {
+            case MappedIndex::Outcome::damaged:
+                report_problem("Error reading index '" + index_file + "': damaged, " + problem + "; rebuild it with -b");
+                empty_matches();
+                return false;
+            case MappedIndex::Outcome::cannot_read:
+                report_problem("Error reading index '" + index_file + "': " + problem + "; the query is not answered");
+                empty_matches();
+                return false;
+            case MappedIndex::Outcome::missing:
+                report_problem("Error reading index '" + index_file + "': " + problem + "; build it with -b " + db_file);
+                labels.ids.clear();
+                database_tree.reset_root();
+                break;
+            case MappedIndex::Outcome::loaded:
+                warn_if_older(index_file, db_file);
+                break;
+        }
 
-    // Load: the file is checked and the dictionary read; the filter phase
-    // rebuilds the part of the tree the query reaches.
-    const std::string index_file = db_file + ".index";
-    LabelMap labels;
-    OCPTree database_tree;
-    MappedIndex index;
-    std::string problem;
-    MappedIndex::Outcome loaded = index.load(index_file, labels, database_tree, problem);
-    std::cout << end_time(phase) << '\t';
-    if (loaded == MappedIndex::Outcome::damaged) {
-        report_problem("Error reading index '" + index_file + "': damaged, " + problem + "; rebuild it with -b");
-        empty_matches();
+        // The query: its first graph is the one searched, so its size is
+        // checked before any path of the query is walked.
+        phase = start_time();
+        doing = "reading the query";
+        std::ifstream query_stream;
+        open_input(query_stream, query_file, "query", "the query has no graph");
+        MstlGraph query_graph(0);
+        GraphReader_gff(labels, query_stream).readGraph(&query_graph);
+        std::string too_large = matching_limit_exceeded(query_graph);
+        if (!too_large.empty()) {
+            std::cout << end_time(phase) << '\t';
+            phase = start_time();
+            std::cout << end_time(phase) << '\t';
+            report_problem("Error in query '" + query_file + "': its first graph cannot be searched, " + too_large);
+            empty_matches();
+            return false;
+        }
+        query_stream.clear();
+        query_stream.seekg(0);
+
+        doing = "walking the query's paths";
+        OCPTree query_tree;
+        GraphReader_gff query_tree_reader(labels, query_stream);
+        MstlGOnePathListener query_listener;
+        MstlGraphVisitor visitor(&query_listener);
+        BuildManager query_manager(query_tree, query_tree_reader, visitor, 4);
+        query_manager.run();
+        query_stream.close();
+        std::cout << end_time(phase) << '\t';
+
+        phase = start_time();
+        doing = "finding the candidates";
+        CandidateSet candidates;
+        DefaultOCPTMatchingListener filter(candidates);
+        EntryLoadingListener filter_on_index(index, filter);
+        if (loaded == MappedIndex::Outcome::loaded) index.reach(query_tree, database_tree);
+        query_tree.match(database_tree, filter_on_index);
+        std::cout << end_time(phase) << '\t';
+
+        phase = start_time();
+        doing = "verifying the candidates";
+        if (!verify(query_graph, db_file, labels, candidates)) return false;
+        std::cout << end_time(phase) << '\t';
+    } catch (const std::bad_alloc&) {
+        report_problem("Error answering query '" + query_file + "': out of memory " + doing);
         return false;
     }
-    if (loaded == MappedIndex::Outcome::cannot_open) {
-        report_problem("Error reading index '" + index_file + "': " + problem + "; build it with -b " + db_file);
-        labels.ids.clear();
-        database_tree.reset_root();
-    } else {
-        warn_if_older(index_file, db_file);
-    }
-
-    phase = start_time();
-    std::ifstream query_stream;
-    open_input(query_stream, query_file, "query", "the query has no graph");
-    OCPTree query_tree;
-    GraphReader_gff query_tree_reader(labels, query_stream);
-    MstlGOnePathListener query_listener;
-    MstlGraphVisitor visitor(&query_listener);
-    BuildManager query_manager(query_tree, query_tree_reader, visitor, 4);
-    query_manager.run();
-    query_stream.close();
-    std::cout << end_time(phase) << '\t';
-
-    phase = start_time();
-    CandidateSet candidates;
-    DefaultOCPTMatchingListener filter(candidates);
-    EntryLoadingListener filter_on_index(index, filter);
-    if (loaded == MappedIndex::Outcome::loaded) index.reach(query_tree, database_tree);
-    query_tree.match(database_tree, filter_on_index);
-    std::cout << end_time(phase) << '\t';
-
-    std::ifstream db_stream;
-    open_input(db_stream, db_file, "database", "no candidate can be verified");
-    GraphReader_gff database_reader(labels, db_stream);
-    std::ifstream pattern_stream(query_file);
-    GraphReader_gff query_reader(labels, pattern_stream);
-
-    phase = start_time();
-    MstlGraph query_graph(0);
-    query_reader.readGraph(&query_graph);
-    std::string too_large = matching_limit_exceeded(query_graph);
-    if (!too_large.empty()) {
-        report_problem("Error in query '" + query_file + "': its first graph cannot be searched, " + too_large);
-        empty_matches();
-        return false;
-    }
-    std::ofstream matches(kMatchesFile, std::ios::trunc);
-    if (!matches.is_open()) report_problem(std::string("Error writing '") + kMatchesFile + "': " + last_os_error());
-    {
-        MatchManager manager(query_graph, database_reader, matches);
-        manager.run(candidates);
-    }
-    matches.flush();
-    matches.close();
-    if (matches.fail()) report_problem(std::string("Error writing '") + kMatchesFile + "': the matches could not all be written");
-    std::cout << end_time(phase) << '\t';
-
     std::cout << end_time(total) << '\n';
     return true;
 }

@@ -4,9 +4,11 @@
 #include <string>
 
 #include "commands.h"
+#include "standard_streams.h"
 #include "usage.h"
 
 int main(int argc, char** argv) {
+    prepare_standard_streams();
     if (argc <= 1) {
         too_few_parameters();
         return 0;

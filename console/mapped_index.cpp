@@ -5,11 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "c_number.h"
+#include "input_file.h"
 
 namespace {
 
@@ -23,6 +26,8 @@ uint64_t le(const unsigned char* p, std::size_t width) {
     for (std::size_t i = 0; i < width; ++i) value |= uint64_t{p[i]} << (8 * i);
     return value;
 }
+
+int32_t le_i32(const unsigned char* p) { return static_cast<int32_t>(static_cast<uint32_t>(le(p, 4))); }
 
 // Reads fixed-width fields from the mapping, failing once it runs short.
 class Cursor {
@@ -63,16 +68,17 @@ MappedIndex::~MappedIndex() {
 }
 
 MappedIndex::Outcome MappedIndex::load(const std::string& path, LabelMap& labels, OCPTree& tree, std::string& problem) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    InputFailure failure;
+    int fd = open_regular_file(path, failure);
     if (fd < 0) {
-        problem = std::strerror(errno);
-        return Outcome::cannot_open;
+        problem = failure.detail;
+        return failure.kind == InputFailure::Kind::unreadable ? Outcome::cannot_read : Outcome::missing;
     }
     struct stat info;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        problem = "not a regular file";
+    if (::fstat(fd, &info) != 0) {
+        problem = std::strerror(errno);
         ::close(fd);
-        return Outcome::cannot_open;
+        return Outcome::cannot_read;
     }
     size_ = static_cast<std::size_t>(info.st_size);
     if (size_ > 0) {
@@ -81,7 +87,7 @@ MappedIndex::Outcome MappedIndex::load(const std::string& path, LabelMap& labels
             problem = std::strerror(errno);
             size_ = 0;
             ::close(fd);
-            return Outcome::cannot_open;
+            return Outcome::cannot_read;
         }
         data_ = static_cast<const unsigned char*>(mapped);
     }
@@ -100,12 +106,20 @@ bool MappedIndex::parse(LabelMap& labels, OCPTree& tree, std::string& problem) {
     if (!in.take(8, label_count)) return damaged(truncated);
     if (label_count > in.left() / kSmallestLabelEntry)
         return damaged("its label count is larger than the file can hold");
+    // Each text and each id once: the stream reader would keep the first of
+    // a repeated text, and a repeated id would stand for two labels.
+    std::vector<int32_t> ids;
+    ids.reserve(static_cast<std::size_t>(label_count));
     for (uint64_t i = 0; i < label_count; ++i) {
         std::string text = in.word();
         uint64_t id = 0;
         if (text.empty() || !in.skip(1) || !in.take(4, id)) return damaged(truncated);
-        labels.ids.emplace(std::move(text), static_cast<int32_t>(static_cast<uint32_t>(id)));
+        ids.push_back(static_cast<int32_t>(static_cast<uint32_t>(id)));
+        if (!labels.ids.emplace(std::move(text), ids.back()).second)
+            return damaged("its dictionary repeats a label text");
     }
+    std::sort(ids.begin(), ids.end());
+    if (std::adjacent_find(ids.begin(), ids.end()) != ids.end()) return damaged("its dictionary repeats a label id");
 
     uint64_t reserved = 0;
     if (!in.take(8, reserved)) return damaged(truncated);
@@ -113,10 +127,14 @@ bool MappedIndex::parse(LabelMap& labels, OCPTree& tree, std::string& problem) {
     tree.reserved = reserved;
 
     // Walk every record in pre-order, keeping per open node how many of its
-    // children are still to come.
+    // children are still to come and the label of the last one read: the
+    // tree matching pairs children by a forward merge, so siblings must
+    // strictly ascend in label for every one of them to be found.
     struct Open {
         uint32_t ordinal;
         uint64_t children_left;
+        bool any_child_read = false;
+        int32_t last_child_label = 0;
     };
     std::vector<Open> open;
     do {
@@ -128,6 +146,14 @@ bool MappedIndex::parse(LabelMap& labels, OCPTree& tree, std::string& problem) {
         in.skip(static_cast<std::size_t>(entries) * kGraphEntry);
         if (children > in.left() / kNodeRecord) return damaged("a node's child count is larger than the file can hold");
         if (children > 0 && open.size() == kDeepestLevel) return damaged("its tree is deeper than four levels below the root");
+        if (!open.empty()) {
+            Open& parent = open.back();
+            const int32_t signed_label = static_cast<int32_t>(static_cast<uint32_t>(label));
+            if (parent.any_child_read && signed_label <= parent.last_child_label)
+                return damaged("a node's children are not in ascending label order");
+            parent.any_child_read = true;
+            parent.last_child_label = signed_label;
+        }
         records_.push_back({offset, 0});
         open.push_back({static_cast<uint32_t>(records_.size() - 1), children});
         while (!open.empty() && open.back().children_left == 0) {
@@ -137,7 +163,7 @@ bool MappedIndex::parse(LabelMap& labels, OCPTree& tree, std::string& problem) {
     } while (!open.empty());
     if (in.left() > 0) return damaged("bytes are left over after its tree");
 
-    tree.root->label = static_cast<int32_t>(static_cast<uint32_t>(le(data_ + records_[0].offset, 4)));
+    tree.root->label = le_i32(data_ + records_[0].offset);
     tree.root->child_count = le(data_ + records_[0].offset + 4, 8);
     rebuilt_[tree.root] = Rebuilt{0};
     return true;
@@ -145,7 +171,7 @@ bool MappedIndex::parse(LabelMap& labels, OCPTree& tree, std::string& problem) {
 
 OCPTreeNode* MappedIndex::rebuild(uint32_t ordinal) {
     const unsigned char* record = data_ + records_[ordinal].offset;
-    auto* node = new OCPTreeNode(static_cast<int32_t>(static_cast<uint32_t>(le(record, 4))), nullptr);
+    auto* node = new OCPTreeNode(le_i32(record), nullptr);
     node->child_count = le(record + 4, 8);
     rebuilt_[node] = Rebuilt{ordinal};
     return node;
@@ -181,8 +207,28 @@ void MappedIndex::load_entries(OCPTreeNode& node) {
     if (found == rebuilt_.end() || found->second.entries_loaded) return;
     found->second.entries_loaded = true;
     const unsigned char* record = data_ + records_[found->second.ordinal].offset;
-    const uint64_t count = le(record + 12, 8);
-    const unsigned char* entry = record + kNodeRecord;
-    for (uint64_t i = 0; i < count; ++i, entry += kGraphEntry)
-        node.graphs_infos.insert(static_cast<int32_t>(static_cast<uint32_t>(le(entry, 4))), le(entry + 4, 8));
+    const std::size_t count = static_cast<std::size_t>(le(record + 12, 8));  // parse() checked it fits the file
+    const unsigned char* first = record + kNodeRecord;
+    OCPTNGraphsInfos& infos = node.graphs_infos;
+    // The stream reader inserts entry by entry, keeping the first entry of a
+    // graph: its result is the entries in ascending graph number, the first
+    // in file order of each graph. Entries as written ascend, and each is
+    // then an append (or, repeating the last graph, nothing).
+    std::size_t i = 0;
+    for (const unsigned char* entry = first; i < count; ++i, entry += kGraphEntry) {
+        const int32_t graph = le_i32(entry);
+        if (!infos.empty() && graph < infos.graph(infos.size() - 1)) break;
+        infos.insert(graph, le(entry + 4, 8));
+    }
+    if (i == count) return;
+    // Out of order: the same result from a stable sort by graph number, in
+    // O(n log n) where inserting one by one would move the arrays each time.
+    std::vector<std::pair<int32_t, uint64_t>> entries;
+    entries.reserve(count);
+    for (const unsigned char* entry = first; entries.size() < count; entry += kGraphEntry)
+        entries.emplace_back(le_i32(entry), le(entry + 4, 8));
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    infos = OCPTNGraphsInfos();
+    for (const auto& [graph, occurrences] : entries) infos.insert(graph, occurrences);
 }

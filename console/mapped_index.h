@@ -22,11 +22,15 @@ public:
     MappedIndex(const MappedIndex&) = delete;
     MappedIndex& operator=(const MappedIndex&) = delete;
 
-    enum class Outcome { loaded, cannot_open, damaged };
+    // `missing`: no such file, or a name that is not a regular file;
+    // `cannot_read`: a regular file that cannot be opened, mapped or read.
+    enum class Outcome { loaded, missing, cannot_read, damaged };
 
-    // Maps `path`, checks it, fills `labels` and gives `tree` the stored
-    // root. On `damaged` (the file does not hold a whole, well-formed index)
-    // or `cannot_open`, `problem` says why and nothing may be answered from it.
+    // Maps `path`, checks it, fills `labels` (empty beforehand) and gives
+    // `tree` the stored root. On `damaged` (the file does not hold a whole,
+    // well-formed index: among other things each label text and id appears
+    // once in the dictionary, and siblings strictly ascend in label) or
+    // `missing` or `cannot_read`, `problem` says why and nothing may be answered from it.
     Outcome load(const std::string& path, LabelMap& labels, OCPTree& tree, std::string& problem);
 
     // Rebuilds the children of every node of `tree` that the tree matching

@@ -30,7 +30,7 @@ bool my_visitor(int n, node_id* c1, node_id* c2, void* usr_data) {
     }
     line += '\n';
     data->out->write(line.data(), static_cast<std::streamsize>(line.size()));
-    return false;
+    return !*data->out;
 }
 
 std::string matching_limit_exceeded(const MstlGraph& graph) {
@@ -58,6 +58,7 @@ MatchManager::~MatchManager() {
 
 void MatchManager::run(CandidateSet candidates) {
     for (int32_t g : candidates) {
+        if (!*visitor_data->out) return;
         if (!reader->gotoGraph(g)) continue;
         auto graph = std::make_unique<MstlGraph>(g);
         if (!reader->readGraph(graph.get())) continue;

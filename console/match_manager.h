@@ -24,7 +24,8 @@ struct my_visitor_data_t {
 
 // Writes one match as "<graph>\t<q>:<t> <q>:<t> ...\n", q the query's dense
 // node and t the database node's number. Returns false so that the search
-// goes on to every match.
+// goes on to every match, unless the output has failed: nothing more could
+// be kept.
 bool my_visitor(int n, node_id* c1, node_id* c2, void* usr_data);
 
 // Why the matching library cannot hold `graph`, or an empty string.
@@ -45,6 +46,6 @@ public:
 
     // Verifies every candidate in ascending graph number. A candidate that
     // cannot be reached or read is skipped; one too large for the matching
-    // library is skipped with a message.
+    // library is skipped with a message. Stops once the output has failed.
     void run(CandidateSet candidates);
 };

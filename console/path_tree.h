@@ -83,6 +83,24 @@ void delete_subtree(Node* root) {
     }
 }
 
+// The number of nodes below `root`, counted without allocating (it serves
+// when memory has run out).
+template <class Node>
+uint64_t count_nodes_below(const Node* root) {
+    uint64_t count = 0;
+    const Node* node = root->first_child;
+    while (node) {
+        ++count;
+        if (node->first_child) {
+            node = node->first_child;
+            continue;
+        }
+        while (node != root && !node->next_sibling) node = node->parent;
+        node = node == root ? nullptr : node->next_sibling;
+    }
+    return count;
+}
+
 template <class GraphsInfos>
 class PathTree {
 public:

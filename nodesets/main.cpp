@@ -5,6 +5,7 @@
 
 #include "c_number.h"
 #include "nodeset_commands.h"
+#include "standard_streams.h"
 #include "usage.h"
 
 namespace nodesets {
@@ -12,6 +13,7 @@ int32_t NTHREADS = 1;
 }  // namespace nodesets
 
 int main(int argc, char** argv) {
+    prepare_standard_streams();
     if (argc <= 1) {
         too_few_parameters();
         return 0;

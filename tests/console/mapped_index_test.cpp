@@ -48,6 +48,18 @@ Loaded load(const std::string& bytes) {
     return result;
 }
 
+// The index the stream operators load from `bytes`, written again.
+std::string stream_rewritten(const std::string& bytes) {
+    std::istringstream in(bytes);
+    LabelMap labels;
+    OCPTree tree;
+    OMVKIndex index(labels, tree);
+    in >> index;
+    std::ostringstream out;
+    out << index;
+    return out.str();
+}
+
 TEST(MappedIndex, LoadsWhatTheStreamReaderLoads) {
     std::string sample = Bytes()
         .u64(3).label("C", 10).label("N", 32).label("O", 7).u64(0)
@@ -62,6 +74,36 @@ TEST(MappedIndex, LoadsWhatTheStreamReaderLoads) {
     // Unordered and repeated entries are read as a map reads them: the first wins.
     std::string odd = Bytes().u64(0).u64(0).node(0, 1, {}).node(4, 0, {{9, 1}, {2, 5}, {9, 7}});
     EXPECT_EQ(load(odd).rewritten, Bytes().u64(0).u64(0).node(0, 1, {}).node(4, 0, {{2, 5}, {9, 1}}).str());
+}
+
+TEST(MappedIndex, ReadsEntriesOutOfOrderAsTheStreamReaderDoes) {
+    // Descending, with repeated graphs: sorted by graph, the first entry of a graph kept.
+    std::string small = Bytes().u64(0).u64(0).node(0, 1, {})
+        .node(3, 0, {{9, 1}, {7, 2}, {9, 3}, {5, 4}, {7, 5}, {5, 6}, {-3, 7}, {2, 8}, {2, 9}});
+    Loaded loaded = load(small);
+    ASSERT_EQ(loaded.outcome, MappedIndex::Outcome::loaded);
+    EXPECT_EQ(loaded.rewritten, Bytes().u64(0).u64(0).node(0, 1, {}).node(3, 0, {{-3, 7}, {2, 8}, {5, 4}, {7, 2}, {9, 1}}).str());
+    EXPECT_EQ(loaded.rewritten, stream_rewritten(small));
+    // Ascending with a repeat, then a step back: the repeat's first entry still counts.
+    std::string late = Bytes().u64(0).u64(0).node(0, 1, {}).node(3, 0, {{1, 1}, {1, 2}, {4, 3}, {2, 4}, {1, 5}, {4, 6}});
+    EXPECT_EQ(load(late).rewritten, Bytes().u64(0).u64(0).node(0, 1, {}).node(3, 0, {{1, 1}, {2, 4}, {4, 3}}).str());
+    EXPECT_EQ(load(late).rewritten, stream_rewritten(late));
+    // Many entries in several nodes: each graph three times, counting down, the
+    // first pass over the graphs descending and the others ascending.
+    Bytes many;
+    many.u64(2).label("A", 0).label("B", 1).u64(0).node(0, 2, {});
+    for (int32_t label : {0, 1}) {
+        const int32_t graphs = 500;
+        many.i32(label).u64(0).u64(3 * graphs);
+        uint64_t count = 3 * graphs;
+        for (int32_t g = graphs - 1; g >= 0; --g) many.i32(g * (label + 1)).u64(count--);
+        for (int pass = 0; pass < 2; ++pass)
+            for (int32_t g = 0; g < graphs; ++g) many.i32(g * (label + 1)).u64(count--);
+    }
+    loaded = load(many);
+    ASSERT_EQ(loaded.outcome, MappedIndex::Outcome::loaded);
+    EXPECT_EQ(loaded.rewritten, stream_rewritten(many));
+    EXPECT_EQ(loaded.rewritten.size(), many.str().size() - 2 * 2 * 500 * 12);
 }
 
 TEST(MappedIndex, RefusesDamagedFiles) {
@@ -84,6 +126,18 @@ TEST(MappedIndex, RefusesDamagedFiles) {
         {"bytes left over", good + "x", "bytes are left over after its tree"},
         {"five levels", Bytes().u64(0).u64(0).node(0, 1, {}).node(1, 1, {}).node(2, 1, {}).node(3, 1, {}).node(4, 1, {}).node(5, 0, {}),
          "its tree is deeper than four levels below the root"},
+        {"children out of label order", Bytes().u64(0).u64(0).node(0, 2, {}).node(5, 0, {}).node(3, 0, {}),
+         "a node's children are not in ascending label order"},
+        {"children with one label twice", Bytes().u64(0).u64(0).node(0, 2, {}).node(4, 0, {}).node(4, 0, {}),
+         "a node's children are not in ascending label order"},
+        {"children out of order past a subtree", Bytes().u64(0).u64(0).node(0, 2, {}).node(5, 1, {}).node(9, 0, {}).node(3, 0, {}),
+         "a node's children are not in ascending label order"},
+        {"grandchildren out of label order", Bytes().u64(0).u64(0).node(0, 1, {}).node(1, 2, {}).node(7, 0, {}).node(6, 0, {}),
+         "a node's children are not in ascending label order"},
+        {"a label text twice", Bytes().u64(2).label("A", 0).label("A", 1).u64(0).node(0, 0, {}),
+         "its dictionary repeats a label text"},
+        {"a label id twice", Bytes().u64(3).label("A", 1).label("B", 0).label("C", 1).u64(0).node(0, 0, {}),
+         "its dictionary repeats a label id"},
     };
     for (const Case& c : cases) {
         Loaded result = load(c.bytes);
@@ -99,10 +153,10 @@ TEST(MappedIndex, TellsAMissingFileFromADamagedOne) {
     LabelMap labels;
     OCPTree tree;
     std::string problem;
-    EXPECT_EQ(index.load("/nonexistent/db.txt.index", labels, tree, problem), MappedIndex::Outcome::cannot_open);
+    EXPECT_EQ(index.load("/nonexistent/db.txt.index", labels, tree, problem), MappedIndex::Outcome::missing);
     EXPECT_EQ(problem, "No such file or directory");
     TempDir dir;
-    EXPECT_EQ(index.load(dir.path().string(), labels, tree, problem), MappedIndex::Outcome::cannot_open);
+    EXPECT_EQ(index.load(dir.path().string(), labels, tree, problem), MappedIndex::Outcome::missing);
     EXPECT_EQ(problem, "not a regular file");
 }
 
