@@ -1,12 +1,12 @@
 #include <iostream>
 
 #include "commands.h"
-#include "graph_visitor.h"
-#include "index_build.h"
-#include "index_file.h"
-#include "ocp_tree.h"
-#include "path_listeners.h"
-#include "timing.h"
+#include "paths/graph_visitor.h"
+#include "indexing/shared_build.h"
+#include "paths/index_streams.h"
+#include "paths/ocp_tree.h"
+#include "paths/counting_listeners.h"
+#include "cli/timing.h"
 
 bool graph_build(const std::string& db_file) {
     std::cout << db_file << '\t';

@@ -4,21 +4,21 @@
 #include <iostream>
 #include <new>
 
-#include "build_manager.h"
+#include "indexing/build_driver.h"
 #include "commands.h"
-#include "diagnostics.h"
-#include "graph_reader.h"
-#include "graph_visitor.h"
-#include "input_file.h"
-#include "label_map.h"
-#include "mapped_index.h"
-#include "match_manager.h"
-#include "ocp_tree.h"
-#include "path_listeners.h"
-#include "replacing_file.h"
-#include "target_stream.h"
-#include "timing.h"
-#include "tree_matching.h"
+#include "cli/diagnostics.h"
+#include "reader/graph_reader.h"
+#include "paths/graph_visitor.h"
+#include "cli/input_file.h"
+#include "reader/label_map.h"
+#include "query/mapped_index.h"
+#include "query/match_manager.h"
+#include "paths/ocp_tree.h"
+#include "paths/counting_listeners.h"
+#include "indexing/replacing_file.h"
+#include "indexing/target_stream.h"
+#include "cli/timing.h"
+#include "query/tree_matching.h"
 
 namespace {
 

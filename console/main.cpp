@@ -4,8 +4,8 @@
 #include <string>
 
 #include "commands.h"
-#include "standard_streams.h"
-#include "usage.h"
+#include "cli/standard_streams.h"
+#include "cli/usage.h"
 
 int main(int argc, char** argv) {
     prepare_standard_streams();

@@ -3,10 +3,10 @@
 #include <iostream>
 #include <string>
 
-#include "c_number.h"
+#include "reader/c_number.h"
 #include "nodeset_commands.h"
-#include "standard_streams.h"
-#include "usage.h"
+#include "cli/standard_streams.h"
+#include "cli/usage.h"
 
 namespace nodesets {
 int32_t NTHREADS = 1;

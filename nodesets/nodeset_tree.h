@@ -3,8 +3,8 @@
 // shared trie and index layout, with per graph a count and a start-node
 // bitset. This tree is only written, never read back.
 
-#include "index_format.h"
-#include "path_tree.h"
+#include "indexing/index_writer.h"
+#include "indexing/path_tree.h"
 #include "start_node_records.h"
 
 namespace nodesets {

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "mstl_graph.h"
+#include "reader/mstl_graph.h"
 #include "nodeset_listener.h"
 
 namespace nodesets {

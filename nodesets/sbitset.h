@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <ostream>
 
-#include "output_buffer.h"
+#include "indexing/output_buffer.h"
 
 namespace nodesets {
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "output_buffer.h"
+#include "indexing/output_buffer.h"
 #include "sbitset.h"
 
 namespace nodesets {

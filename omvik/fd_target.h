@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 
-#include "output_buffer.h"
+#include "indexing/output_buffer.h"
 
 namespace omvik {
 

@@ -30,7 +30,7 @@
 #include <string_view>
 #include <vector>
 
-#include "output_buffer.h"
+#include "indexing/output_buffer.h"
 
 namespace omvik {
 

@@ -7,11 +7,11 @@
 #include <fstream>
 #include <string>
 
-#include "build_manager.h"
-#include "graph_visitor.h"
-#include "index_file.h"
-#include "mapped_index.h"
-#include "tree_matching.h"
+#include "indexing/build_driver.h"
+#include "paths/graph_visitor.h"
+#include "paths/index_streams.h"
+#include "query/mapped_index.h"
+#include "query/tree_matching.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <sstream>
 
-#include "match_manager.h"
-#include "omvk_match.h"
+#include "query/match_manager.h"
+#include "query/omvk_match.h"
 
 namespace {
 

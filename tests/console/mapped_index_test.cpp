@@ -4,8 +4,8 @@
 
 #include <sstream>
 
-#include "index_file.h"
-#include "mapped_index.h"
+#include "paths/index_streams.h"
+#include "query/mapped_index.h"
 #include "test_support.h"
 
 using namespace testing_support;

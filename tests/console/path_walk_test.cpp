@@ -6,10 +6,10 @@
 #include <random>
 #include <sstream>
 
-#include "build_manager.h"
-#include "graph_visitor.h"
-#include "index_file.h"
-#include "simple_path_counter.h"
+#include "indexing/build_driver.h"
+#include "paths/graph_visitor.h"
+#include "paths/index_streams.h"
+#include "paths/simple_path_counter.h"
 
 namespace {
 

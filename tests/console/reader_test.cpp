@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <random>
 
-#include "c_number.h"
-#include "graph_reader.h"
+#include "reader/c_number.h"
+#include "reader/graph_reader.h"
 #include "test_support.h"
 
 using namespace testing_support;

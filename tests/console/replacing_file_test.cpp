@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "replacing_file.h"
+#include "indexing/replacing_file.h"
 #include "test_support.h"
 
 using namespace testing_support;

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tree_matching.h"
+#include "query/tree_matching.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "input_file.h"
-#include "build_manager.h"
-#include "graph_visitor.h"
-#include "index_file.h"
+#include "fuzz_input_file.h"
+#include "indexing/build_driver.h"
+#include "paths/graph_visitor.h"
+#include "paths/index_streams.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string>
 
-#include "input_file.h"
-#include "mapped_index.h"
-#include "tree_matching.h"
+#include "fuzz_input_file.h"
+#include "query/mapped_index.h"
+#include "query/tree_matching.h"
 
 namespace {
 

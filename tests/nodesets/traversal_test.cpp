@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "mstl_graph.h"
+#include "reader/mstl_graph.h"
 #include "nodeset_listener.h"
 #include "nodeset_tree.h"
 #include "nodeset_visitor.h"

@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "fd_target.h"
-#include "output_buffer.h"
+#include "indexing/output_buffer.h"
 
 using omvik::FdTarget;
 

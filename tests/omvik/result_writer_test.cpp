@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "output_buffer.h"
+#include "indexing/output_buffer.h"
 #include "result_writer.h"
 
 using namespace omvik;

@@ -1,0 +1,74 @@
+#pragma once
+// Writes a file so that no partial file ever stands under its name. The
+// bytes go to an unnamed file in the target's folder (O_TMPFILE), with the
+// permissions of an ordinary new file; once complete it is flushed to disk,
+// linked under a short temporary name `.omvik-XXXXXX` in the same folder and
+// renamed onto the target, and the folder is flushed. A write killed midway
+// leaves nothing behind. Where the folder cannot hold an unnamed file (or
+// /proc, through which it is linked, is missing) a named temporary file
+// `.omvik-XXXXXX` is created in the folder instead. Either way the temporary
+// name is of fixed length, so any target whose own name is valid can be
+// written. On any failure the temporary name is removed and whatever stood
+// under the path is left untouched.
+
+#include <functional>
+#include <string>
+
+#include "indexing/output_buffer.h"
+
+struct ReplaceOptions {
+    // The file and then its folder are flushed to disk (fsync), so that the
+    // new file is surely there once the rename has succeeded. Without it the
+    // file is replaced the same way but left to the system to write out.
+    bool durable = true;
+    // Before anything is created the path is examined (lstat): a regular
+    // file, a symbolic link (dangling or not; the link itself is replaced,
+    // what it names is never opened) or no entry may be replaced; any other
+    // entry is never opened and the write fails with "not a regular file".
+    bool regular_target_only = false;
+    // Always writes through a named temporary file, for tests of that path.
+    bool named_temporary = false;
+};
+
+class ReplacingFile final : public ByteTarget {
+public:
+    using Options = ReplaceOptions;
+
+    explicit ReplacingFile(std::string path, Options options = Options());
+    ~ReplacingFile();
+    ReplacingFile(const ReplacingFile&) = delete;
+    ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+    // Examines the path when asked to and creates the temporary file. False
+    // on failure, with error() set.
+    bool open();
+    bool write_bytes(const char* data, std::size_t size) override;
+    // Flushes and names the temporary file and renames it onto the path.
+    bool commit();
+
+    // What went wrong, for a message, e.g. "cannot create a temporary file
+    // beside it (Permission denied)" or "not a regular file".
+    const std::string& error() const { return error_; }
+
+private:
+    bool fail(const std::string& what);
+    // Records the failure, then removes the temporary file and its name.
+    bool abandon(const std::string& what);
+    bool open_unnamed();
+    bool open_named();
+    bool link_unnamed();
+
+    std::string path_;
+    Options options_;
+    std::string base_;       // the target's name within its folder
+    int folder_fd_ = -1;     // the target's folder
+    int fd_ = -1;            // the temporary file
+    bool unnamed_ = false;   // whether fd_ is an unnamed file
+    std::string temp_name_;  // a temporary name in the folder, while one exists
+    std::string error_;
+};
+
+// Writes `path` through a ReplacingFile, filling it with `write` through a
+// buffer. Returns an empty string on success, else what went wrong.
+std::string write_replacing(const std::string& path, const std::function<void(OutputBuffer&)>& write,
+                            ReplaceOptions options = ReplaceOptions());

@@ -1,0 +1,42 @@
+#pragma once
+// The index file of omvik_console through stream operators: the dictionary
+// section, then the path tree with per graph an 8-byte occurrence count.
+// Readers trust every count; a field whose bytes run out keeps what it got
+// over its starting zero.
+
+#include <istream>
+#include <ostream>
+
+#include "indexing/index_writer.h"
+#include "reader/label_map.h"
+#include "paths/ocp_tree.h"
+
+using OMVKIndex = BasicOMVKIndex<OCPTree>;
+
+// Entry count, then per entry a 4-byte graph number and an 8-byte count.
+void write_graphs_infos(OutputBuffer& out, const OCPTNGraphsInfos& infos);
+
+class OCPTreeLoaderListener {
+public:
+    virtual void loaded_node(OCPTreeNode& node) = 0;
+
+protected:
+    ~OCPTreeLoaderListener() = default;
+};
+
+class DefaultOCPTLoaderListener final : public OCPTreeLoaderListener {
+public:
+    void loaded_node(OCPTreeNode&) override {}
+};
+
+std::ostream& operator<<(std::ostream& out, OMVKIndex& index);
+std::ostream& operator<<(std::ostream& out, LabelMap& labels);
+std::ostream& operator<<(std::ostream& out, OCPTree& tree);
+std::ostream& operator<<(std::ostream& out, OCPTreeNode& node);
+std::ostream& operator<<(std::ostream& out, OCPTNGraphsInfos& infos);
+
+std::istream& operator>>(std::istream& in, OMVKIndex& index);
+std::istream& operator>>(std::istream& in, LabelMap& labels);
+std::istream& operator>>(std::istream& in, OCPTree& tree);
+std::istream& operator>>(std::istream& in, OCPTreeNode& node);
+std::istream& operator>>(std::istream& in, OCPTNGraphsInfos& infos);

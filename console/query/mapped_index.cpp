@@ -1,0 +1,234 @@
+#include "query/mapped_index.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "reader/c_number.h"
+#include "cli/input_file.h"
+
+namespace {
+
+constexpr std::size_t kSmallestLabelEntry = 6;  // one byte of text, newline, id
+constexpr std::size_t kNodeRecord = 20;
+constexpr std::size_t kGraphEntry = 12;
+constexpr std::size_t kDeepestLevel = 4;  // paths hold at most four labels: no node below level 4
+
+uint64_t le(const unsigned char* p, std::size_t width) {
+    uint64_t value = 0;
+    for (std::size_t i = 0; i < width; ++i) value |= uint64_t{p[i]} << (8 * i);
+    return value;
+}
+
+int32_t le_i32(const unsigned char* p) { return static_cast<int32_t>(static_cast<uint32_t>(le(p, 4))); }
+
+// Reads fixed-width fields from the mapping, failing once it runs short.
+class Cursor {
+public:
+    Cursor(const unsigned char* data, std::size_t size) : data_(data), size_(size) {}
+    std::size_t left() const { return size_ - at_; }
+    std::size_t position() const { return at_; }
+    bool take(std::size_t width, uint64_t& value) {
+        if (left() < width) return false;
+        value = le(data_ + at_, width);
+        at_ += width;
+        return true;
+    }
+    bool skip(std::size_t width) {
+        if (left() < width) return false;
+        at_ += width;
+        return true;
+    }
+    // A word as text extraction takes it: leading whitespace skipped, then
+    // everything up to the next whitespace byte.
+    std::string word() {
+        while (at_ < size_ && is_c_space(static_cast<char>(data_[at_]))) ++at_;
+        std::size_t start = at_;
+        while (at_ < size_ && !is_c_space(static_cast<char>(data_[at_]))) ++at_;
+        return std::string(reinterpret_cast<const char*>(data_) + start, at_ - start);
+    }
+
+private:
+    const unsigned char* data_;
+    std::size_t size_;
+    std::size_t at_ = 0;
+};
+
+}  // namespace
+
+MappedIndex::~MappedIndex() {
+    if (data_ && size_ > 0) ::munmap(const_cast<unsigned char*>(data_), size_);
+}
+
+MappedIndex::Outcome MappedIndex::load(const std::string& path, LabelMap& labels, OCPTree& tree, std::string& problem) {
+    InputFailure failure;
+    int fd = open_regular_file(path, failure);
+    if (fd < 0) {
+        problem = failure.detail;
+        return failure.kind == InputFailure::Kind::unreadable ? Outcome::cannot_read : Outcome::missing;
+    }
+    struct stat info;
+    if (::fstat(fd, &info) != 0) {
+        problem = std::strerror(errno);
+        ::close(fd);
+        return Outcome::cannot_read;
+    }
+    size_ = static_cast<std::size_t>(info.st_size);
+    if (size_ > 0) {
+        void* mapped = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+        if (mapped == MAP_FAILED) {
+            problem = std::strerror(errno);
+            size_ = 0;
+            ::close(fd);
+            return Outcome::cannot_read;
+        }
+        data_ = static_cast<const unsigned char*>(mapped);
+    }
+    ::close(fd);
+    return parse(labels, tree, problem) ? Outcome::loaded : Outcome::damaged;
+}
+
+bool MappedIndex::parse(LabelMap& labels, OCPTree& tree, std::string& problem) {
+    Cursor in(data_, size_);
+    auto damaged = [&problem](const char* why) {
+        problem = why;
+        return false;
+    };
+    const char* truncated = "the file ends before the index does";
+    uint64_t label_count = 0;
+    if (!in.take(8, label_count)) return damaged(truncated);
+    if (label_count > in.left() / kSmallestLabelEntry)
+        return damaged("its label count is larger than the file can hold");
+    // Each text and each id once: the stream reader would keep the first of
+    // a repeated text, and a repeated id would stand for two labels.
+    std::vector<int32_t> ids;
+    ids.reserve(static_cast<std::size_t>(label_count));
+    for (uint64_t i = 0; i < label_count; ++i) {
+        std::string text = in.word();
+        uint64_t id = 0;
+        if (text.empty() || !in.skip(1) || !in.take(4, id)) return damaged(truncated);
+        ids.push_back(static_cast<int32_t>(static_cast<uint32_t>(id)));
+        if (!labels.ids.emplace(std::move(text), ids.back()).second)
+            return damaged("its dictionary repeats a label text");
+    }
+    std::sort(ids.begin(), ids.end());
+    if (std::adjacent_find(ids.begin(), ids.end()) != ids.end()) return damaged("its dictionary repeats a label id");
+
+    uint64_t reserved = 0;
+    if (!in.take(8, reserved)) return damaged(truncated);
+    tree.reset_root();
+    tree.reserved = reserved;
+
+    // Walk every record in pre-order, keeping per open node how many of its
+    // children are still to come and the label of the last one read: the
+    // tree matching pairs children by a forward merge, so siblings must
+    // strictly ascend in label for every one of them to be found.
+    struct Open {
+        uint32_t ordinal;
+        uint64_t children_left;
+        bool any_child_read = false;
+        int32_t last_child_label = 0;
+    };
+    std::vector<Open> open;
+    do {
+        if (!open.empty()) --open.back().children_left;
+        const std::size_t offset = in.position();
+        uint64_t label = 0, children = 0, entries = 0;
+        if (!in.take(4, label) || !in.take(8, children) || !in.take(8, entries)) return damaged(truncated);
+        if (entries > in.left() / kGraphEntry) return damaged("a node's entry count is larger than the file can hold");
+        in.skip(static_cast<std::size_t>(entries) * kGraphEntry);
+        if (children > in.left() / kNodeRecord) return damaged("a node's child count is larger than the file can hold");
+        if (children > 0 && open.size() == kDeepestLevel) return damaged("its tree is deeper than four levels below the root");
+        if (!open.empty()) {
+            Open& parent = open.back();
+            const int32_t signed_label = static_cast<int32_t>(static_cast<uint32_t>(label));
+            if (parent.any_child_read && signed_label <= parent.last_child_label)
+                return damaged("a node's children are not in ascending label order");
+            parent.any_child_read = true;
+            parent.last_child_label = signed_label;
+        }
+        records_.push_back({offset, 0});
+        open.push_back({static_cast<uint32_t>(records_.size() - 1), children});
+        while (!open.empty() && open.back().children_left == 0) {
+            records_[open.back().ordinal].subtree_end = static_cast<uint32_t>(records_.size());
+            open.pop_back();
+        }
+    } while (!open.empty());
+    if (in.left() > 0) return damaged("bytes are left over after its tree");
+
+    tree.root->label = le_i32(data_ + records_[0].offset);
+    tree.root->child_count = le(data_ + records_[0].offset + 4, 8);
+    rebuilt_[tree.root] = Rebuilt{0};
+    return true;
+}
+
+OCPTreeNode* MappedIndex::rebuild(uint32_t ordinal) {
+    const unsigned char* record = data_ + records_[ordinal].offset;
+    auto* node = new OCPTreeNode(le_i32(record), nullptr);
+    node->child_count = le(record + 4, 8);
+    rebuilt_[node] = Rebuilt{ordinal};
+    return node;
+}
+
+void MappedIndex::add_children(OCPTreeNode& node) {
+    Rebuilt& rebuilt = rebuilt_.at(&node);
+    if (rebuilt.children_added) return;
+    rebuilt.children_added = true;
+    const uint32_t ordinal = rebuilt.ordinal;
+    // Children follow their parent's record; each subtree ends where the next sibling begins.
+    for (uint32_t child = ordinal + 1; child < records_[ordinal].subtree_end; child = records_[child].subtree_end)
+        node.add_child_on_tail(rebuild(child));
+}
+
+void MappedIndex::reach(OCPTree& query, OCPTree& tree) {
+    // The pairs the tree matching forms: the same forward merge of each
+    // paired node's children, breadth first.
+    std::vector<std::pair<OCPTreeNode*, OCPTreeNode*>> pairs{{query.root, tree.root}};
+    for (std::size_t next = 0; next < pairs.size(); ++next) {
+        auto [q, d] = pairs[next];
+        add_children(*d);
+        OCPTreeNode* c2 = d->first_child;
+        for (OCPTreeNode* c1 = q->first_child; c1; c1 = c1->next_sibling) {
+            while (c2 && c2->label < c1->label) c2 = c2->next_sibling;
+            if (c2 && c2->label == c1->label) pairs.push_back({c1, c2});
+        }
+    }
+}
+
+void MappedIndex::load_entries(OCPTreeNode& node) {
+    auto found = rebuilt_.find(&node);
+    if (found == rebuilt_.end() || found->second.entries_loaded) return;
+    found->second.entries_loaded = true;
+    const unsigned char* record = data_ + records_[found->second.ordinal].offset;
+    const std::size_t count = static_cast<std::size_t>(le(record + 12, 8));  // parse() checked it fits the file
+    const unsigned char* first = record + kNodeRecord;
+    OCPTNGraphsInfos& infos = node.graphs_infos;
+    // The stream reader inserts entry by entry, keeping the first entry of a
+    // graph: its result is the entries in ascending graph number, the first
+    // in file order of each graph. Entries as written ascend, and each is
+    // then an append (or, repeating the last graph, nothing).
+    std::size_t i = 0;
+    for (const unsigned char* entry = first; i < count; ++i, entry += kGraphEntry) {
+        const int32_t graph = le_i32(entry);
+        if (!infos.empty() && graph < infos.graph(infos.size() - 1)) break;
+        infos.insert(graph, le(entry + 4, 8));
+    }
+    if (i == count) return;
+    // Out of order: the same result from a stable sort by graph number, in
+    // O(n log n) where inserting one by one would move the arrays each time.
+    std::vector<std::pair<int32_t, uint64_t>> entries;
+    entries.reserve(count);
+    for (const unsigned char* entry = first; entries.size() < count; entry += kGraphEntry)
+        entries.emplace_back(le_i32(entry), le(entry + 4, 8));
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    infos = OCPTNGraphsInfos();
+    for (const auto& [graph, occurrences] : entries) infos.insert(graph, occurrences);
+}

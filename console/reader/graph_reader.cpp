@@ -1,0 +1,119 @@
+#include "reader/graph_reader.h"
+
+#include "reader/c_number.h"
+
+namespace {
+enum class State { header, node_count, labels, edge_count, edges, done };
+
+bool is_header(std::string_view token) { return !token.empty() && token.front() == '#'; }
+}  // namespace
+
+const char* describe(ReadStop stop) {
+    switch (stop) {
+        case ReadStop::none: return "nothing";
+        case ReadStop::stream_unusable: return "an unreadable or finished stream";
+        case ReadStop::clean_end: return "the end of the data";
+        case ReadStop::no_header: return "no header";
+        case ReadStop::zero_node_count: return "a node count of 0";
+        case ReadStop::data_ended: return "data ending inside the graph";
+        case ReadStop::cut_at_end: return "data ending inside the graph";
+        case ReadStop::target_passed: return "a graph already passed";
+    }
+    return "nothing";
+}
+
+GraphReader_gff::GraphReader_gff(LabelMap& labels, std::ifstream& input)
+    : GraphReader(labels), in(input), tokens_(input) {}
+
+bool GraphReader_gff::usable() const {
+    return in.is_open() && !tokens_.at_end() && !in.eof() && !in.bad();
+}
+
+GraphReader_gff::Scan GraphReader_gff::scan_graph(MstlGraph* graph) {
+    State state = State::header;
+    bool have_source = false;
+    int source = 0;
+    int64_t node_count = 0, edge_count = 0, i = 0;
+    std::string_view token;
+    while (!tokens_.at_end() && state != State::done) {
+        if (!tokens_.next(token)) {
+            last_stop_ = state == State::header ? ReadStop::clean_end : ReadStop::data_ended;
+            return Scan::failed;
+        }
+        switch (state) {
+            case State::header:
+                if (!is_header(token)) {
+                    last_stop_ = ReadStop::no_header;
+                    return Scan::failed;
+                }
+                state = State::node_count;
+                break;
+            case State::node_count:
+                node_count = parse_c_int(token);
+                if (node_count == 0) {
+                    last_stop_ = ReadStop::zero_node_count;
+                    return Scan::failed;
+                }
+                i = 0;
+                state = State::labels;
+                break;
+            case State::labels:
+                // Skipped labels are not looked up: the dictionary only learns what is read.
+                if (graph) graph->insertNode(label_map.getLabel(token));
+                if (++i >= node_count) state = State::edge_count;
+                break;
+            case State::edge_count:
+                edge_count = parse_c_int(token);
+                i = 0;
+                state = edge_count <= 0 ? State::done : State::edges;
+                break;
+            case State::edges:
+                if (!have_source) {
+                    if (graph) source = parse_c_int(token);
+                    have_source = true;
+                } else {
+                    if (graph) {
+                        int target = parse_c_int(token);
+                        graph->insertEdge(source, target);
+                        graph->insertEdge(target, source);
+                    }
+                    have_source = false;
+                    if (++i >= edge_count) state = State::done;
+                }
+                break;
+            case State::done:
+                break;
+        }
+    }
+    return state == State::done ? Scan::complete : Scan::cut_at_end;
+}
+
+bool GraphReader_gff::readGraph(MstlGraph* graph) {
+    if (!usable()) return fail(ReadStop::stream_unusable);
+    Scan scan = scan_graph(graph);
+    if (scan == Scan::failed) return false;
+    last_stop_ = ReadStop::none;
+    if (scan == Scan::cut_at_end) {
+        last_stop_ = ReadStop::cut_at_end;
+        cut_short_graph_ = next_graph;
+    }
+    ++next_graph;
+    return true;
+}
+
+bool GraphReader_gff::gotoGraph(int32_t target) {
+    if (!usable()) return fail(ReadStop::stream_unusable);
+    if (target < next_graph) return fail(ReadStop::target_passed);
+    // A graph cut short by the end of the data is not counted: nothing follows it.
+    while (next_graph < target && !tokens_.at_end()) {
+        Scan scan = scan_graph(nullptr);
+        if (scan == Scan::failed) return false;
+        if (scan == Scan::cut_at_end) return fail(ReadStop::data_ended);
+        ++next_graph;
+    }
+    if (next_graph == target && !tokens_.at_end()) {
+        last_stop_ = ReadStop::none;
+        return true;
+    }
+    return fail(next_graph == target ? ReadStop::clean_end : ReadStop::data_ended);
+}

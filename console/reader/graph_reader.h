@@ -1,0 +1,75 @@
+#pragma once
+// Reading graphs one after another from a graph database text, and skipping
+// forward to a graph by number.
+
+#include <cstdint>
+#include <fstream>
+
+#include "reader/label_map.h"
+#include "reader/mstl_graph.h"
+#include "reader/token_scanner.h"
+
+class GraphReader {
+public:
+    LabelMap& label_map;
+
+    explicit GraphReader(LabelMap& labels) : label_map(labels) {}
+
+    // Reads the next graph into `graph` (expected empty). True when a graph was read.
+    virtual bool readGraph(MstlGraph* graph) = 0;
+    // Skips forward until the next graph is number `target`; never moves back.
+    virtual bool gotoGraph(int32_t target) = 0;
+
+protected:
+    ~GraphReader() = default;
+};
+
+// Why the last readGraph or gotoGraph call stopped.
+enum class ReadStop {
+    none,               // it succeeded
+    stream_unusable,    // the stream is not open, or at its end, or bad
+    clean_end,          // no token was left where a graph could begin
+    no_header,          // a graph did not begin with a '#' token
+    zero_node_count,    // the node count read as 0
+    data_ended,         // the data ended where a token of the graph was expected
+    cut_at_end,         // success, but the data ended inside the graph
+    target_passed,      // gotoGraph was asked for a graph already passed
+};
+
+// Describes a stop for a message, e.g. "a node count of 0".
+const char* describe(ReadStop stop);
+
+// Reader of the database text format: per graph a '#' header token, a node
+// count n, n labels, an edge count m and m pairs of node numbers. Every edge
+// is stored in both directions. A graph whose edge count reads as 0 or less
+// ends right after that count.
+class GraphReader_gff final : public GraphReader {
+public:
+    std::ifstream& in;
+    int32_t next_graph = 0;
+
+    GraphReader_gff(LabelMap& labels, std::ifstream& input);
+
+    bool readGraph(MstlGraph* graph) override;
+    bool gotoGraph(int32_t target) override;
+
+    ReadStop last_stop() const { return last_stop_; }
+    // The number of a graph that readGraph returned cut short by the end of
+    // the data, or -1.
+    int32_t cut_short_graph() const { return cut_short_graph_; }
+
+private:
+    enum class Scan { complete, cut_at_end, failed };
+
+    // Reads one graph into `graph`, or skips it when `graph` is null.
+    Scan scan_graph(MstlGraph* graph);
+    bool usable() const;
+    bool fail(ReadStop why) {
+        last_stop_ = why;
+        return false;
+    }
+
+    TokenScanner tokens_;
+    ReadStop last_stop_ = ReadStop::none;
+    int32_t cut_short_graph_ = -1;
+};
