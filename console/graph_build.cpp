@@ -1,12 +1,12 @@
 #include <iostream>
 
+#include "cli/timing.h"
 #include "commands.h"
-#include "paths/graph_visitor.h"
 #include "indexing/shared_build.h"
+#include "paths/counting_listeners.h"
+#include "paths/graph_visitor.h"
 #include "paths/index_streams.h"
 #include "paths/ocp_tree.h"
-#include "paths/counting_listeners.h"
-#include "cli/timing.h"
 
 bool graph_build(const std::string& db_file) {
     std::cout << db_file << '\t';

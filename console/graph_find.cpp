@@ -4,25 +4,21 @@
 #include <iostream>
 #include <new>
 
-#include "indexing/build_driver.h"
-#include "commands.h"
 #include "cli/diagnostics.h"
-#include "reader/graph_reader.h"
-#include "paths/graph_visitor.h"
 #include "cli/input_file.h"
-#include "reader/label_map.h"
-#include "query/mapped_index.h"
-#include "query/match_manager.h"
-#include "paths/ocp_tree.h"
-#include "paths/counting_listeners.h"
+#include "cli/timing.h"
+#include "commands.h"
 #include "indexing/replacing_file.h"
 #include "indexing/target_stream.h"
-#include "cli/timing.h"
-#include "query/tree_matching.h"
+#include "paths/ocp_tree.h"
+#include "query/candidate_search.h"
+#include "query/candidate_verification.h"
+#include "query/mapped_index.h"
+#include "query/match_manager.h"
+#include "reader/graph_reader.h"
+#include "reader/label_map.h"
 
 namespace {
-
-using BuildManager = BasicBuildManager<OCPTree, MstlGraphVisitor>;
 
 const char* const kMatchesFile = "matches";
 
@@ -130,7 +126,7 @@ bool graph_find(const std::string& db_file, const std::string& query_file) {
         open_input(query_stream, query_file, "query", "the query has no graph");
         MstlGraph query_graph(0);
         GraphReader_gff(labels, query_stream).readGraph(&query_graph);
-        std::string too_large = matching_limit_exceeded(query_graph);
+        std::string too_large = omvik::matching_limit_exceeded(query_graph);
         if (!too_large.empty()) {
             std::cout << end_time(phase) << '\t';
             phase = start_time();
@@ -145,20 +141,14 @@ bool graph_find(const std::string& db_file, const std::string& query_file) {
         doing = "walking the query's paths";
         OCPTree query_tree;
         GraphReader_gff query_tree_reader(labels, query_stream);
-        MstlGOnePathListener query_listener;
-        MstlGraphVisitor visitor(&query_listener);
-        BuildManager query_manager(query_tree, query_tree_reader, visitor, 4);
-        query_manager.run();
+        omvik::build_query_tree(query_tree_reader, query_tree);
         query_stream.close();
         std::cout << end_time(phase) << '\t';
 
         phase = start_time();
         doing = "finding the candidates";
-        CandidateSet candidates;
-        DefaultOCPTMatchingListener filter(candidates);
-        EntryLoadingListener filter_on_index(index, filter);
-        if (loaded == MappedIndex::Outcome::loaded) index.reach(query_tree, database_tree);
-        query_tree.match(database_tree, filter_on_index);
+        bool indexed = loaded == MappedIndex::Outcome::loaded;
+        CandidateSet candidates = omvik::find_candidates(query_tree, indexed ? &index : nullptr, database_tree);
         std::cout << end_time(phase) << '\t';
 
         phase = start_time();

@@ -3,9 +3,9 @@
 #include <iostream>
 #include <string>
 
-#include "commands.h"
 #include "cli/standard_streams.h"
 #include "cli/usage.h"
+#include "commands.h"
 
 int main(int argc, char** argv) {
     prepare_standard_streams();

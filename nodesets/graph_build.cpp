@@ -1,11 +1,11 @@
 #include <iostream>
 
+#include "cli/timing.h"
 #include "indexing/shared_build.h"
 #include "nodeset_commands.h"
 #include "nodeset_listener.h"
 #include "nodeset_tree.h"
 #include "nodeset_visitor.h"
-#include "cli/timing.h"
 
 namespace nodesets {
 

@@ -3,10 +3,10 @@
 #include <iostream>
 #include <string>
 
-#include "reader/c_number.h"
-#include "nodeset_commands.h"
 #include "cli/standard_streams.h"
 #include "cli/usage.h"
+#include "nodeset_commands.h"
+#include "reader/c_number.h"
 
 namespace nodesets {
 int32_t NTHREADS = 1;

@@ -4,9 +4,9 @@
 // node in the path's start-node bitset.
 
 #include "child_lookup.h"
-#include "reader/mstl_graph.h"
-#include "nodeset_tree.h"
 #include "indexing/path_listener_base.h"
+#include "nodeset_tree.h"
+#include "reader/mstl_graph.h"
 
 namespace nodesets {
 

@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "reader/mstl_graph.h"
 #include "nodeset_listener.h"
+#include "reader/mstl_graph.h"
 
 namespace nodesets {
 

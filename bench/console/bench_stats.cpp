@@ -7,11 +7,9 @@
 #include <fstream>
 #include <string>
 
-#include "indexing/build_driver.h"
-#include "paths/graph_visitor.h"
 #include "paths/index_streams.h"
+#include "query/candidate_search.h"
 #include "query/mapped_index.h"
-#include "query/tree_matching.h"
 
 namespace {
 
@@ -47,15 +45,8 @@ int candidates(const std::string& db_file, const char* query_file) {
     std::ifstream query_stream(query_file);
     OCPTree query;
     GraphReader_gff reader(labels, query_stream);
-    MstlGOnePathListener listener;
-    MstlGraphVisitor visitor(&listener);
-    BasicBuildManager<OCPTree, MstlGraphVisitor> manager(query, reader, visitor, 4);
-    manager.run();
-    CandidateSet set;
-    DefaultOCPTMatchingListener filter(set);
-    EntryLoadingListener on_index(index, filter);
-    index.reach(query, database);
-    query.match(database, on_index);
+    omvik::build_query_tree(reader, query);
+    CandidateSet set = omvik::find_candidates(query, &index, database);
     std::printf("candidates\t%zu\n", set.size());
     return 0;
 }

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "reader/label_map.h"
 #include "indexing/output_buffer.h"
+#include "reader/label_map.h"
 
 // The objects an index file is written from and read into.
 template <class Tree>

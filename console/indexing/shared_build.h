@@ -9,12 +9,13 @@
 #include <new>
 #include <string>
 
-#include "indexing/build_driver.h"
 #include "cli/database_input.h"
-#include "reader/graph_reader.h"
+#include "indexing/build_driver.h"
 #include "indexing/index_writer.h"
-#include "reader/label_map.h"
+#include "indexing/path_limit.h"
 #include "indexing/replacing_file.h"
+#include "reader/graph_reader.h"
+#include "reader/label_map.h"
 
 // "31 M tree nodes", for a message about a tree that grew too large.
 template <class Tree>
@@ -37,7 +38,7 @@ bool build_index(const std::string& db_file, EndOfPhase end_of_phase) {
 
     Listener listener;
     Visitor visitor(&listener);
-    BasicBuildManager<Tree, Visitor> manager(tree, reader, visitor, 4);
+    BasicBuildManager<Tree, Visitor> manager(tree, reader, visitor, omvik::kPathLimit);
     std::string problem;
     try {
         manager.run();

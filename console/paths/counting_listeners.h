@@ -4,8 +4,8 @@
 
 #include <set>
 
-#include "paths/ocp_tree.h"
 #include "indexing/path_listener_base.h"
+#include "paths/ocp_tree.h"
 
 using MstlGPathListener = BasicPathListener<OCPTree>;
 

@@ -4,9 +4,9 @@
 
 #include <set>
 
-#include "reader/mstl_graph.h"
-#include "paths/node_marks.h"
 #include "paths/counting_listeners.h"
+#include "paths/node_marks.h"
+#include "reader/mstl_graph.h"
 
 class MstlGraphVisitor {
 public:

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+class OutputBuffer;
+
 class OCPTNGraphsInfos {
 public:
     std::size_t size() const { return graphs_.size(); }
@@ -51,3 +53,7 @@ private:
     std::vector<int32_t> graphs_;
     std::vector<uint64_t> counts_;
 };
+
+// The entries of a node record of the console's index: entry count, then per
+// entry a 4-byte graph number and an 8-byte count.
+void write_graphs_infos(OutputBuffer& out, const OCPTNGraphsInfos& infos);

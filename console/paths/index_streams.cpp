@@ -1,22 +1,24 @@
 #include "paths/index_streams.h"
 
+#include "indexing/index_format.h"
+
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace {
 
+using namespace omvik::index_format;
+
 // Reads up to `width` little-endian bytes over a starting zero; missing bytes stay 0.
 uint64_t read_le(std::istream& in, std::size_t width) {
     unsigned char bytes[8] = {};
     in.read(reinterpret_cast<char*>(bytes), static_cast<std::streamsize>(width));
-    uint64_t value = 0;
-    for (std::size_t i = 0; i < width; ++i) value |= uint64_t{bytes[i]} << (8 * i);
-    return value;
+    return decode_le(bytes, width);
 }
 
-int32_t read_i32(std::istream& in) { return static_cast<int32_t>(static_cast<uint32_t>(read_le(in, 4))); }
-uint64_t read_u64(std::istream& in) { return read_le(in, 8); }
+int32_t read_i32(std::istream& in) { return static_cast<int32_t>(static_cast<uint32_t>(read_le(in, kIdWidth))); }
+uint64_t read_u64(std::istream& in) { return read_le(in, kCountWidth); }
 
 template <class Write>
 std::ostream& write_buffered(std::ostream& out, Write write) {
@@ -28,14 +30,6 @@ std::ostream& write_buffered(std::ostream& out, Write write) {
 }
 
 }  // namespace
-
-void write_graphs_infos(OutputBuffer& out, const OCPTNGraphsInfos& infos) {
-    out.put_u64(infos.size());
-    for (std::size_t i = 0; i < infos.size(); ++i) {
-        out.put_u32(static_cast<uint32_t>(infos.graph(i)));
-        out.put_u64(infos.count(i));
-    }
-}
 
 std::ostream& operator<<(std::ostream& out, OMVKIndex& index) {
     return write_buffered(out, [&](OutputBuffer& buffer) { write_index(buffer, index); });

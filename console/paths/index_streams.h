@@ -8,13 +8,11 @@
 #include <ostream>
 
 #include "indexing/index_writer.h"
-#include "reader/label_map.h"
 #include "paths/ocp_tree.h"
+#include "reader/label_map.h"
 
 using OMVKIndex = BasicOMVKIndex<OCPTree>;
 
-// Entry count, then per entry a 4-byte graph number and an 8-byte count.
-void write_graphs_infos(OutputBuffer& out, const OCPTNGraphsInfos& infos);
 
 class OCPTreeLoaderListener {
 public:

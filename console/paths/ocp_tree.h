@@ -4,8 +4,8 @@
 #include <istream>
 #include <ostream>
 
-#include "paths/graphs_infos.h"
 #include "indexing/path_tree.h"
+#include "paths/graphs_infos.h"
 
 using OCPTreeNode = PathTreeNode<OCPTNGraphsInfos>;
 

@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "reader/mstl_graph.h"
 #include "paths/counting_listeners.h"
+#include "reader/mstl_graph.h"
 
 class SimplePathCounter {
 public:

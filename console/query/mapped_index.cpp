@@ -11,23 +11,19 @@
 #include <utility>
 #include <vector>
 
-#include "reader/c_number.h"
 #include "cli/input_file.h"
+#include "indexing/index_format.h"
+#include "indexing/path_limit.h"
+#include "query/paired_walk.h"
+#include "reader/c_number.h"
 
 namespace {
 
-constexpr std::size_t kSmallestLabelEntry = 6;  // one byte of text, newline, id
-constexpr std::size_t kNodeRecord = 20;
-constexpr std::size_t kGraphEntry = 12;
-constexpr std::size_t kDeepestLevel = 4;  // paths hold at most four labels: no node below level 4
+using namespace omvik::index_format;
 
-uint64_t le(const unsigned char* p, std::size_t width) {
-    uint64_t value = 0;
-    for (std::size_t i = 0; i < width; ++i) value |= uint64_t{p[i]} << (8 * i);
-    return value;
-}
+// Paths hold at most kPathLimit labels: no node lies below that level.
+constexpr std::size_t kDeepestLevel = omvik::kPathLimit;
 
-int32_t le_i32(const unsigned char* p) { return static_cast<int32_t>(static_cast<uint32_t>(le(p, 4))); }
 
 // Reads fixed-width fields from the mapping, failing once it runs short.
 class Cursor {
@@ -37,7 +33,7 @@ public:
     std::size_t position() const { return at_; }
     bool take(std::size_t width, uint64_t& value) {
         if (left() < width) return false;
-        value = le(data_ + at_, width);
+        value = decode_le(data_ + at_, width);
         at_ += width;
         return true;
     }
@@ -103,7 +99,7 @@ bool MappedIndex::parse(LabelMap& labels, OCPTree& tree, std::string& problem) {
     };
     const char* truncated = "the file ends before the index does";
     uint64_t label_count = 0;
-    if (!in.take(8, label_count)) return damaged(truncated);
+    if (!in.take(kCountWidth, label_count)) return damaged(truncated);
     if (label_count > in.left() / kSmallestLabelEntry)
         return damaged("its label count is larger than the file can hold");
     // Each text and each id once: the stream reader would keep the first of
@@ -113,7 +109,7 @@ bool MappedIndex::parse(LabelMap& labels, OCPTree& tree, std::string& problem) {
     for (uint64_t i = 0; i < label_count; ++i) {
         std::string text = in.word();
         uint64_t id = 0;
-        if (text.empty() || !in.skip(1) || !in.take(4, id)) return damaged(truncated);
+        if (text.empty() || !in.skip(1) || !in.take(kIdWidth, id)) return damaged(truncated);
         ids.push_back(static_cast<int32_t>(static_cast<uint32_t>(id)));
         if (!labels.ids.emplace(std::move(text), ids.back()).second)
             return damaged("its dictionary repeats a label text");
@@ -122,7 +118,7 @@ bool MappedIndex::parse(LabelMap& labels, OCPTree& tree, std::string& problem) {
     if (std::adjacent_find(ids.begin(), ids.end()) != ids.end()) return damaged("its dictionary repeats a label id");
 
     uint64_t reserved = 0;
-    if (!in.take(8, reserved)) return damaged(truncated);
+    if (!in.take(kCountWidth, reserved)) return damaged(truncated);
     tree.reset_root();
     tree.reserved = reserved;
 
@@ -141,7 +137,7 @@ bool MappedIndex::parse(LabelMap& labels, OCPTree& tree, std::string& problem) {
         if (!open.empty()) --open.back().children_left;
         const std::size_t offset = in.position();
         uint64_t label = 0, children = 0, entries = 0;
-        if (!in.take(4, label) || !in.take(8, children) || !in.take(8, entries)) return damaged(truncated);
+        if (!in.take(kIdWidth, label) || !in.take(kCountWidth, children) || !in.take(kCountWidth, entries)) return damaged(truncated);
         if (entries > in.left() / kGraphEntry) return damaged("a node's entry count is larger than the file can hold");
         in.skip(static_cast<std::size_t>(entries) * kGraphEntry);
         if (children > in.left() / kNodeRecord) return damaged("a node's child count is larger than the file can hold");
@@ -163,16 +159,16 @@ bool MappedIndex::parse(LabelMap& labels, OCPTree& tree, std::string& problem) {
     } while (!open.empty());
     if (in.left() > 0) return damaged("bytes are left over after its tree");
 
-    tree.root->label = le_i32(data_ + records_[0].offset);
-    tree.root->child_count = le(data_ + records_[0].offset + 4, 8);
+    tree.root->label = decode_i32(data_ + records_[0].offset);
+    tree.root->child_count = decode_le(data_ + records_[0].offset + kChildCountOffset, kCountWidth);
     rebuilt_[tree.root] = Rebuilt{0};
     return true;
 }
 
 OCPTreeNode* MappedIndex::rebuild(uint32_t ordinal) {
     const unsigned char* record = data_ + records_[ordinal].offset;
-    auto* node = new OCPTreeNode(le_i32(record), nullptr);
-    node->child_count = le(record + 4, 8);
+    auto* node = new OCPTreeNode(decode_i32(record), nullptr);
+    node->child_count = decode_le(record + kChildCountOffset, kCountWidth);
     rebuilt_[node] = Rebuilt{ordinal};
     return node;
 }
@@ -188,18 +184,9 @@ void MappedIndex::add_children(OCPTreeNode& node) {
 }
 
 void MappedIndex::reach(OCPTree& query, OCPTree& tree) {
-    // The pairs the tree matching forms: the same forward merge of each
-    // paired node's children, breadth first.
-    std::vector<std::pair<OCPTreeNode*, OCPTreeNode*>> pairs{{query.root, tree.root}};
-    for (std::size_t next = 0; next < pairs.size(); ++next) {
-        auto [q, d] = pairs[next];
-        add_children(*d);
-        OCPTreeNode* c2 = d->first_child;
-        for (OCPTreeNode* c1 = q->first_child; c1; c1 = c1->next_sibling) {
-            while (c2 && c2->label < c1->label) c2 = c2->next_sibling;
-            if (c2 && c2->label == c1->label) pairs.push_back({c1, c2});
-        }
-    }
+    omvik::walk_paired_trees(
+        *query.root, *tree.root, [](OCPTreeNode&, OCPTreeNode&) { return true; },
+        [this](OCPTreeNode& d) { add_children(d); }, [](OCPTreeNode&) { return true; });
 }
 
 void MappedIndex::load_entries(OCPTreeNode& node) {
@@ -207,7 +194,7 @@ void MappedIndex::load_entries(OCPTreeNode& node) {
     if (found == rebuilt_.end() || found->second.entries_loaded) return;
     found->second.entries_loaded = true;
     const unsigned char* record = data_ + records_[found->second.ordinal].offset;
-    const std::size_t count = static_cast<std::size_t>(le(record + 12, 8));  // parse() checked it fits the file
+    const std::size_t count = static_cast<std::size_t>(decode_le(record + kEntryCountOffset, kCountWidth));  // parse() checked it fits the file
     const unsigned char* first = record + kNodeRecord;
     OCPTNGraphsInfos& infos = node.graphs_infos;
     // The stream reader inserts entry by entry, keeping the first entry of a
@@ -216,9 +203,9 @@ void MappedIndex::load_entries(OCPTreeNode& node) {
     // then an append (or, repeating the last graph, nothing).
     std::size_t i = 0;
     for (const unsigned char* entry = first; i < count; ++i, entry += kGraphEntry) {
-        const int32_t graph = le_i32(entry);
+        const int32_t graph = decode_i32(entry);
         if (!infos.empty() && graph < infos.graph(infos.size() - 1)) break;
-        infos.insert(graph, le(entry + 4, 8));
+        infos.insert(graph, decode_le(entry + kIdWidth, kOccurrenceWidth));
     }
     if (i == count) return;
     // Out of order: the same result from a stable sort by graph number, in
@@ -226,7 +213,7 @@ void MappedIndex::load_entries(OCPTreeNode& node) {
     std::vector<std::pair<int32_t, uint64_t>> entries;
     entries.reserve(count);
     for (const unsigned char* entry = first; entries.size() < count; entry += kGraphEntry)
-        entries.emplace_back(le_i32(entry), le(entry + 4, 8));
+        entries.emplace_back(decode_i32(entry), decode_le(entry + kIdWidth, kOccurrenceWidth));
     std::stable_sort(entries.begin(), entries.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     infos = OCPTNGraphsInfos();

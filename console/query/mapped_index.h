@@ -11,9 +11,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "reader/label_map.h"
 #include "paths/ocp_tree.h"
 #include "query/tree_matching.h"
+#include "reader/label_map.h"
 
 class MappedIndex {
 public:

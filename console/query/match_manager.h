@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "reader/graph_reader.h"
 #include "query/omvk_match.h"
 #include "query/tree_matching.h"
+#include "reader/graph_reader.h"
 
 // What the match visitor needs: the output, and the current candidate.
 struct my_visitor_data_t {
@@ -27,9 +27,6 @@ struct my_visitor_data_t {
 // goes on to every match, unless the output has failed: nothing more could
 // be kept.
 bool my_visitor(int n, node_id* c1, node_id* c2, void* usr_data);
-
-// Why the matching library cannot hold `graph`, or an empty string.
-std::string matching_limit_exceeded(const MstlGraph& graph);
 
 class MatchManager {
 public:

@@ -1,33 +1,12 @@
 #include "query/tree_matching.h"
 
+#include "query/paired_walk.h"
+
 void OCPTree::match(OCPTree& database_tree, OCPTreeMatchingListener& listener) {
-    OCPQueueNode* head = new OCPQueueNode(root, database_tree.root);
-    OCPQueueNode* tail = head;
-    bool go = true;
-    while (head && go) {
-        OCPTreeNode* q = head->first;
-        OCPTreeNode* d = head->second;
-        if (q->path_end) go = listener.matched_nodes(*q, *d);
-        // Both child lists ascend, so pairing children is one forward merge.
-        OCPTreeNode* c2 = d->first_child;
-        for (OCPTreeNode* c1 = q->first_child; c1 && go; c1 = c1->next_sibling) {
-            while (c2 && c2->label < c1->label) c2 = c2->next_sibling;
-            if (c2 && c2->label == c1->label) {
-                tail->next = new OCPQueueNode(c1, c2);
-                tail = tail->next;
-            } else {
-                go = listener.unmatched_node(*c1);
-            }
-        }
-        OCPQueueNode* done = head;
-        head = head->next;
-        delete done;
-    }
-    while (head) {
-        OCPQueueNode* done = head;
-        head = head->next;
-        delete done;
-    }
+    omvik::walk_paired_trees(
+        *root, *database_tree.root,
+        [&](OCPTreeNode& q, OCPTreeNode& d) { return !q.path_end || listener.matched_nodes(q, d); },
+        [](OCPTreeNode&) {}, [&](OCPTreeNode& q) { return listener.unmatched_node(q); });
 }
 
 bool DefaultOCPTMatchingListener::prune_rule_1(OCPTreeNode& query_node, OCPTreeNode& database_node) {

@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
-#include "reader/mstl_graph.h"
 #include "nodeset_listener.h"
 #include "nodeset_tree.h"
 #include "nodeset_visitor.h"
+#include "reader/mstl_graph.h"
 
 namespace {
 

@@ -1,0 +1,30 @@
+#include "query/candidate_search.h"
+
+#include "indexing/build_driver.h"
+#include "indexing/path_limit.h"
+#include "paths/counting_listeners.h"
+#include "paths/graph_visitor.h"
+
+namespace omvik {
+
+void build_query_tree(GraphReader& reader, OCPTree& query_tree) {
+    MstlGOnePathListener listener;
+    MstlGraphVisitor visitor(&listener);
+    BasicBuildManager<OCPTree, MstlGraphVisitor> manager(query_tree, reader, visitor, kPathLimit);
+    manager.run();
+}
+
+CandidateSet find_candidates(OCPTree& query_tree, MappedIndex* index, OCPTree& database_tree) {
+    CandidateSet candidates;
+    DefaultOCPTMatchingListener filter(candidates);
+    if (!index) {
+        query_tree.match(database_tree, filter);
+        return candidates;
+    }
+    index->reach(query_tree, database_tree);
+    EntryLoadingListener filter_on_index(*index, filter);
+    query_tree.match(database_tree, filter_on_index);
+    return candidates;
+}
+
+}  // namespace omvik

@@ -1,0 +1,23 @@
+#pragma once
+// The first two phases of a query: its path tree, and the database graphs
+// that survive the filter through the index.
+
+#include "paths/ocp_tree.h"
+#include "query/mapped_index.h"
+#include "query/tree_matching.h"
+#include "reader/graph_reader.h"
+
+namespace omvik {
+
+// Walks every graph `reader` delivers into `query_tree` with the one-path
+// listener, numbering the graphs from 0: the tree matching's query side.
+void build_query_tree(GraphReader& reader, OCPTree& query_tree);
+
+// The graphs that hold every counted path of `query_tree` at least as often.
+// `index` is the loaded index whose root `database_tree` holds; as much of
+// the tree as the query reaches is rebuilt first, and entries are read as the
+// filter looks at them. Without an index (null), `database_tree` is matched
+// as it stands. May be called again with another query on the same index.
+CandidateSet find_candidates(OCPTree& query_tree, MappedIndex* index, OCPTree& database_tree);
+
+}  // namespace omvik

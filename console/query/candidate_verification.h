@@ -1,0 +1,43 @@
+#pragma once
+// The last phase of a query: every candidate is read from the database and
+// searched for the query's matches. What becomes of a match is the caller's:
+// the console writes lines, omvik writes its own records.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "match.h"
+#include "query/omvk_match.h"
+#include "query/tree_matching.h"
+#include "reader/graph_reader.h"
+
+namespace omvik {
+
+// Hears about the candidates as they are verified.
+class CandidateListener {
+public:
+    // Asked before each candidate: false ends the verification there.
+    virtual bool go_on() { return true; }
+    // A candidate about to be searched: its numbering, and the same as an
+    // array (`node_numbers[t]` is the database node number of the search's
+    // node t). Both live until the next call.
+    virtual void searching(int32_t graph, OMVKMatch::vnode_map_t& map, const std::vector<int>& node_numbers) = 0;
+    // A candidate the matching library cannot hold, and why.
+    virtual void skipped(int32_t graph, const std::string& why) = 0;
+
+protected:
+    ~CandidateListener() = default;
+};
+
+// Searches each candidate, in ascending graph number, for every match of
+// `query`: each match goes to `visit` with `visit_data`, and `visit` returning
+// true ends the search of that candidate. A candidate the reader cannot reach
+// or read is passed over (the reader moves only forward).
+void verify_candidates(OMVKMatch::MstlARGraph& query, GraphReader& reader, const CandidateSet& candidates,
+                       CandidateListener& listener, match_visitor visit, void* visit_data);
+
+// Why the matching library cannot hold `graph`, or an empty string.
+std::string matching_limit_exceeded(const MstlGraph& graph);
+
+}  // namespace omvik
