@@ -16,8 +16,8 @@
 
 #include "match.h"
 #include "rank_vertices.h"
-#include "vf2_mono_state.h"
 #include "test_graphs.h"
+#include "vf2_mono_state.h"
 
 namespace {
 

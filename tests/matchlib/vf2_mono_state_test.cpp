@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "match.h"
-#include "vf2_mono_state.h"
 #include "test_graphs.h"
+#include "vf2_mono_state.h"
 
 namespace {
 
