@@ -32,23 +32,23 @@ ReplacingFile::Options matches_options() {
     return options;
 }
 
-bool matches_not_written(const std::string& problem) {
-    report_problem(std::string("Error writing '") + kMatchesFile + "': " + problem);
+bool matches_not_written(const omvik::Problem& problem) {
+    report_problem(std::string("Error writing '") + kMatchesFile + "': " + problem.text());
     return false;
 }
 
 // Replaces the matches file with an empty one; false, said on standard
 // error, when it cannot.
 bool empty_matches() {
-    std::string problem = write_replacing(kMatchesFile, [](OutputBuffer&) {}, matches_options());
-    return problem.empty() || matches_not_written(problem);
+    omvik::Problem problem = write_replacing(kMatchesFile, [](OutputBuffer&) {}, matches_options());
+    return !problem || matches_not_written(problem);
 }
 
 // Opens an input file, saying on standard error when it cannot be read.
 void open_input(std::ifstream& in, const std::string& path, const std::string& role, const std::string& consequence) {
     InputFailure failure;
     if (!open_regular_input(path, in, failure))
-        report_problem("Error reading " + role + " '" + path + "': " + failure.detail + "; " + consequence);
+        report_problem(omvik::reading_error(role, path, failure.detail + "; " + consequence));
 }
 
 void warn_if_older(const std::string& index_file, const std::string& db_file) {
@@ -70,15 +70,15 @@ bool verify(MstlGraph& query_graph, const std::string& db_file, LabelMap& labels
     GraphReader_gff database_reader(labels, db_stream);
 
     ReplacingFile matches_file(kMatchesFile, matches_options());
-    if (!matches_file.open()) return matches_not_written(matches_file.error());
+    if (!matches_file.open()) return matches_not_written(matches_file.problem());
     TargetStream matches(matches_file);
     {
         MatchManager manager(query_graph, database_reader, matches);
         manager.run(candidates);
     }
     matches.flush();
-    if (!matches) return matches_not_written(matches_file.error().empty() ? "cannot write it" : matches_file.error());
-    if (!matches_file.commit()) return matches_not_written(matches_file.error());
+    if (!matches) return matches_not_written(matches_file.problem() ? matches_file.problem() : omvik::Problem{"cannot write it", {}});
+    if (!matches_file.commit()) return matches_not_written(matches_file.problem());
     return true;
 }
 
@@ -96,20 +96,20 @@ bool graph_find(const std::string& db_file, const std::string& query_file) {
         LabelMap labels;
         OCPTree database_tree;
         MappedIndex index;
-        std::string problem;
-        MappedIndex::Outcome loaded = index.load(index_file, labels, database_tree, problem);
+        const MappedIndex::Loaded loaded = index.load(index_file, labels, database_tree);
+        const std::string problem = loaded.problem.text();
         std::cout << end_time(phase) << '\t';
-        switch (loaded) {
+        switch (loaded.outcome) {
             case MappedIndex::Outcome::damaged:
-                report_problem("Error reading index '" + index_file + "': damaged, " + problem + "; rebuild it with -b");
+                report_problem(omvik::reading_error("index", index_file, "damaged, " + problem + "; rebuild it with -b"));
                 empty_matches();
                 return false;
             case MappedIndex::Outcome::cannot_read:
-                report_problem("Error reading index '" + index_file + "': " + problem + "; the query is not answered");
+                report_problem(omvik::reading_error("index", index_file, problem + "; the query is not answered"));
                 empty_matches();
                 return false;
             case MappedIndex::Outcome::missing:
-                report_problem("Error reading index '" + index_file + "': " + problem + "; build it with -b " + db_file);
+                report_problem(omvik::reading_error("index", index_file, problem + "; build it with -b " + db_file));
                 labels.ids.clear();
                 database_tree.reset_root();
                 break;
@@ -147,7 +147,7 @@ bool graph_find(const std::string& db_file, const std::string& query_file) {
 
         phase = start_time();
         doing = "finding the candidates";
-        bool indexed = loaded == MappedIndex::Outcome::loaded;
+        bool indexed = loaded.outcome == MappedIndex::Outcome::loaded;
         CandidateSet candidates = omvik::find_candidates(query_tree, indexed ? &index : nullptr, database_tree);
         std::cout << end_time(phase) << '\t';
 

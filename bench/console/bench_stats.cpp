@@ -37,9 +37,9 @@ int candidates(const std::string& db_file, const char* query_file) {
     MappedIndex index;
     LabelMap labels;
     OCPTree database;
-    std::string problem;
-    if (index.load(db_file + ".index", labels, database, problem) != MappedIndex::Outcome::loaded) {
-        std::fprintf(stderr, "cannot load the index: %s\n", problem.c_str());
+    MappedIndex::Loaded loaded = index.load(db_file + ".index", labels, database);
+    if (loaded.outcome != MappedIndex::Outcome::loaded) {
+        std::fprintf(stderr, "cannot load the index: %s\n", loaded.problem.text().c_str());
         return 1;
     }
     std::ifstream query_stream(query_file);

@@ -1,11 +1,12 @@
 #include "cli/database_input.h"
 
 #include "cli/diagnostics.h"
+#include "cli/problem.h"
 #include "cli/input_file.h"
 
 namespace {
 std::string database_error(const std::string& db_file, const std::string& what) {
-    return "Error reading database '" + db_file + "': " + what;
+    return omvik::reading_error("database", db_file, what);
 }
 }  // namespace
 

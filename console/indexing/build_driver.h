@@ -25,10 +25,17 @@ public:
     // Indexes graphs until the reader delivers no more; the first graph it
     // cannot read ends the run.
     void run() {
+        run([](int32_t) {});
+    }
+
+    // The same, calling `indexed(graph_no)` after each graph, for progress.
+    template <class Indexed>
+    void run(Indexed indexed) {
         auto graph = std::make_unique<MstlGraph>(graph_no);
         while (reader.readGraph(graph.get())) {
             visitor.listener->graph_no = graph_no;
             visitor.run_all(*graph, depth);
+            indexed(graph_no);
             ++graph_no;
             graph = std::make_unique<MstlGraph>(graph_no);
         }

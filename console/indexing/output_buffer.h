@@ -52,6 +52,9 @@ public:
     void put_u32(uint32_t value) { put_le(value, 4); }
     void put_u64(uint64_t value) { put_le(value, 8); }
 
+    // False once any write of the target failed.
+    bool ok() const { return ok_; }
+
     // Hands the buffered bytes to the target; false once any write failed.
     bool flush() {
         if (used_ > 0) {

@@ -54,7 +54,7 @@ ReplacingFile::~ReplacingFile() {
 }
 
 bool ReplacingFile::fail(const std::string& what) {
-    error_ = what + " (" + std::strerror(errno) + ")";
+    problem_ = omvik::Problem::from_errno(what);
     return false;
 }
 
@@ -74,7 +74,7 @@ bool ReplacingFile::open() {
         struct stat info;
         if (::lstat(path_.c_str(), &info) == 0) {
             if (!S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode)) {
-                error_ = "not a regular file";
+                problem_ = {"not a regular file", {}};
                 return false;
             }
         } else if (errno != ENOENT) {
@@ -179,17 +179,17 @@ bool ReplacingFile::commit() {
     return true;
 }
 
-std::string write_replacing(const std::string& path, const std::function<void(OutputBuffer&)>& write,
-                            ReplaceOptions options) {
+omvik::Problem write_replacing(const std::string& path, const std::function<void(OutputBuffer&)>& write,
+                               ReplaceOptions options) {
     ReplacingFile file(path, options);
-    if (!file.open()) return file.error();
+    if (!file.open()) return file.problem();
     bool written;
     {
         OutputBuffer buffer(file);
         write(buffer);
         written = buffer.flush();
     }
-    if (!written) return file.error().empty() ? "cannot write it" : file.error();
-    if (!file.commit()) return file.error();
+    if (!written) return file.problem() ? file.problem() : omvik::Problem{"cannot write it", {}};
+    if (!file.commit()) return file.problem();
     return {};
 }

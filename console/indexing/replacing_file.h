@@ -14,6 +14,7 @@
 #include <functional>
 #include <string>
 
+#include "cli/problem.h"
 #include "indexing/output_buffer.h"
 
 struct ReplaceOptions {
@@ -40,15 +41,15 @@ public:
     ReplacingFile& operator=(const ReplacingFile&) = delete;
 
     // Examines the path when asked to and creates the temporary file. False
-    // on failure, with error() set.
+    // on failure, with problem() set.
     bool open();
     bool write_bytes(const char* data, std::size_t size) override;
     // Flushes and names the temporary file and renames it onto the path.
     bool commit();
 
-    // What went wrong, for a message, e.g. "cannot create a temporary file
-    // beside it (Permission denied)" or "not a regular file".
-    const std::string& error() const { return error_; }
+    // What went wrong, e.g. "cannot create a temporary file beside it"
+    // with "Permission denied", or "not a regular file".
+    const omvik::Problem& problem() const { return problem_; }
 
 private:
     bool fail(const std::string& what);
@@ -65,10 +66,10 @@ private:
     int fd_ = -1;            // the temporary file
     bool unnamed_ = false;   // whether fd_ is an unnamed file
     std::string temp_name_;  // a temporary name in the folder, while one exists
-    std::string error_;
+    omvik::Problem problem_;
 };
 
 // Writes `path` through a ReplacingFile, filling it with `write` through a
-// buffer. Returns an empty string on success, else what went wrong.
-std::string write_replacing(const std::string& path, const std::function<void(OutputBuffer&)>& write,
+// buffer. What went wrong, or no problem.
+omvik::Problem write_replacing(const std::string& path, const std::function<void(OutputBuffer&)>& write,
                             ReplaceOptions options = ReplaceOptions());

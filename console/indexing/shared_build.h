@@ -24,8 +24,43 @@ std::string describe_tree_size(const Tree& tree) {
     return nodes >= 1000000 ? std::to_string(nodes / 1000000) + " M tree nodes" : std::to_string(nodes) + " tree nodes";
 }
 
-// True when the index was written completely. Running out of memory is a
-// failed build like any other: said on standard error, nothing written.
+namespace omvik {
+
+// Reads every graph `reader` delivers into `tree`, walked with the program's
+// `Listener` and `Visitor`; `indexed(graph_no)` runs after each graph. No
+// problem, or what ran out ("out of memory indexing graph 3 after 31 M tree
+// nodes"); the tree then holds what was indexed before.
+template <class Tree, class Listener, class Visitor, class Indexed>
+Problem index_graphs(GraphReader& reader, Tree& tree, Indexed indexed) {
+    Listener listener;
+    Visitor visitor(&listener);
+    BasicBuildManager<Tree, Visitor> manager(tree, reader, visitor, kPathLimit);
+    try {
+        manager.run(indexed);
+    } catch (const std::bad_alloc&) {
+        return {"out of memory indexing graph " + std::to_string(manager.graph_no) + " after " + describe_tree_size(tree), {}};
+    }
+    return {};
+}
+
+// Writes the index of `labels` and `tree` as `index_file`, through an
+// unnamed temporary flushed and renamed into place. No problem, or what went
+// wrong; an earlier index file is then left as it was.
+template <class Tree>
+Problem write_index_file(const std::string& index_file, LabelMap& labels, Tree& tree) {
+    try {
+        BasicOMVKIndex<Tree> index(labels, tree);
+        return write_replacing(index_file, [&](OutputBuffer& out) { write_index(out, index); });
+    } catch (const std::bad_alloc&) {
+        return {"out of memory writing it", {}};
+    }
+}
+
+}  // namespace omvik
+
+// The consoles' build: true when the index was written completely. Running
+// out of memory is a failed build like any other: said on standard error,
+// nothing written.
 template <class Tree, class Listener, class Visitor, class EndOfPhase>
 bool build_index(const std::string& db_file, EndOfPhase end_of_phase) {
     const std::string index_file = db_file + ".index";
@@ -36,26 +71,13 @@ bool build_index(const std::string& db_file, EndOfPhase end_of_phase) {
     Tree tree;
     end_of_phase();
 
-    Listener listener;
-    Visitor visitor(&listener);
-    BasicBuildManager<Tree, Visitor> manager(tree, reader, visitor, omvik::kPathLimit);
-    std::string problem;
-    try {
-        manager.run();
-    } catch (const std::bad_alloc&) {
-        problem = "out of memory indexing graph " + std::to_string(manager.graph_no) + " after " + describe_tree_size(tree);
-    }
+    omvik::Problem problem = omvik::index_graphs<Tree, Listener, Visitor>(reader, tree, [](int32_t) {});
     end_of_phase();
-    if (problem.empty()) {
+    if (!problem) {
         report_read_result(db_file, reader);
-        try {
-            BasicOMVKIndex<Tree> index(labels, tree);
-            problem = write_replacing(index_file, [&](OutputBuffer& out) { write_index(out, index); });
-        } catch (const std::bad_alloc&) {
-            problem = "out of memory writing it";
-        }
+        problem = omvik::write_index_file(index_file, labels, tree);
     }
     end_of_phase();
-    if (!problem.empty()) report_index_not_written(index_file, problem);
-    return problem.empty();
+    if (problem) report_index_not_written(index_file, problem.text());
+    return !problem;
 }

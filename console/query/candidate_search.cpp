@@ -14,6 +14,14 @@ void build_query_tree(GraphReader& reader, OCPTree& query_tree) {
     manager.run();
 }
 
+void build_query_tree(MstlGraph& query_graph, OCPTree& query_tree) {
+    MstlGOnePathListener listener;
+    listener.tree = &query_tree;
+    listener.graph_no = 0;
+    MstlGraphVisitor visitor(&listener);
+    visitor.run_all(query_graph, kPathLimit);
+}
+
 CandidateSet find_candidates(OCPTree& query_tree, MappedIndex* index, OCPTree& database_tree) {
     CandidateSet candidates;
     DefaultOCPTMatchingListener filter(candidates);

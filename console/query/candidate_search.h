@@ -12,6 +12,8 @@ namespace omvik {
 // Walks every graph `reader` delivers into `query_tree` with the one-path
 // listener, numbering the graphs from 0: the tree matching's query side.
 void build_query_tree(GraphReader& reader, OCPTree& query_tree);
+// The same for one query graph, as graph 0.
+void build_query_tree(MstlGraph& query_graph, OCPTree& query_tree);
 
 // The graphs that hold every counted path of `query_tree` at least as often.
 // `index` is the loaded index whose root `database_tree` holds; as much of

@@ -17,6 +17,13 @@ std::string matching_limit_exceeded(const MstlGraph& graph) {
     return {};
 }
 
+std::unique_ptr<OMVKMatch::MstlARGraph> searchable_query(MstlGraph& query_graph) {
+    OMVKMatch::vnode_map_t map;
+    std::unique_ptr<OMVKMatch::MstlARGraph> query(OMVKMatch::convertGraf(query_graph, map));
+    query->SetNodeComparator(new OMVKMatch::VIntegerComparator);
+    return query;
+}
+
 void verify_candidates(OMVKMatch::MstlARGraph& query, GraphReader& reader, const CandidateSet& candidates,
                        CandidateListener& listener, match_visitor visit, void* visit_data) {
     std::vector<int> node_numbers;
@@ -34,7 +41,7 @@ void verify_candidates(OMVKMatch::MstlARGraph& query, GraphReader& reader, const
         std::unique_ptr<OMVKMatch::MstlARGraph> target(OMVKMatch::convertGraf(*graph, map));
         node_numbers.clear();
         for (const auto& [dense, number] : map.node_to_id) node_numbers.push_back(number);
-        listener.searching(graph->graph_no, map, node_numbers);
+        listener.searching(*graph, map, node_numbers);
         OMVKMatch::matchvf_monostate(&query, target.get(), visit, visit_data);
     }
 }

@@ -4,6 +4,7 @@
 // the console writes lines, omvik writes its own records.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,10 +20,10 @@ class CandidateListener {
 public:
     // Asked before each candidate: false ends the verification there.
     virtual bool go_on() { return true; }
-    // A candidate about to be searched: its numbering, and the same as an
-    // array (`node_numbers[t]` is the database node number of the search's
-    // node t). Both live until the next call.
-    virtual void searching(int32_t graph, OMVKMatch::vnode_map_t& map, const std::vector<int>& node_numbers) = 0;
+    // A candidate about to be searched: the graph as read, its numbering,
+    // and the same as an array (`node_numbers[t]` is the database node
+    // number of the search's node t). All live until the next call.
+    virtual void searching(const MstlGraph& graph, OMVKMatch::vnode_map_t& map, const std::vector<int>& node_numbers) = 0;
     // A candidate the matching library cannot hold, and why.
     virtual void skipped(int32_t graph, const std::string& why) = 0;
 
@@ -36,6 +37,10 @@ protected:
 // or read is passed over (the reader moves only forward).
 void verify_candidates(OMVKMatch::MstlARGraph& query, GraphReader& reader, const CandidateSet& candidates,
                        CandidateListener& listener, match_visitor visit, void* visit_data);
+
+// `query_graph` in the matching library's form, nodes compared by label id.
+// The result points at the labels inside `query_graph`, which must outlive it.
+std::unique_ptr<OMVKMatch::MstlARGraph> searchable_query(MstlGraph& query_graph);
 
 // Why the matching library cannot hold `graph`, or an empty string.
 std::string matching_limit_exceeded(const MstlGraph& graph);

@@ -63,39 +63,39 @@ MappedIndex::~MappedIndex() {
     if (data_ && size_ > 0) ::munmap(const_cast<unsigned char*>(data_), size_);
 }
 
-MappedIndex::Outcome MappedIndex::load(const std::string& path, LabelMap& labels, OCPTree& tree, std::string& problem) {
+MappedIndex::Loaded MappedIndex::load(const std::string& path, LabelMap& labels, OCPTree& tree) {
     InputFailure failure;
     int fd = open_regular_file(path, failure);
     if (fd < 0) {
-        problem = failure.detail;
-        return failure.kind == InputFailure::Kind::unreadable ? Outcome::cannot_read : Outcome::missing;
+        Outcome outcome = failure.kind == InputFailure::Kind::unreadable ? Outcome::cannot_read : Outcome::missing;
+        return {outcome, {failure.detail, {}}};
     }
     struct stat info;
     if (::fstat(fd, &info) != 0) {
-        problem = std::strerror(errno);
+        Loaded unreadable{Outcome::cannot_read, {std::strerror(errno), {}}};
         ::close(fd);
-        return Outcome::cannot_read;
+        return unreadable;
     }
     size_ = static_cast<std::size_t>(info.st_size);
     if (size_ > 0) {
         void* mapped = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
         if (mapped == MAP_FAILED) {
-            problem = std::strerror(errno);
+            Loaded unmapped{Outcome::cannot_read, {std::strerror(errno), {}}};
             size_ = 0;
             ::close(fd);
-            return Outcome::cannot_read;
+            return unmapped;
         }
         data_ = static_cast<const unsigned char*>(mapped);
     }
     ::close(fd);
-    return parse(labels, tree, problem) ? Outcome::loaded : Outcome::damaged;
+    omvik::Problem damage = parse(labels, tree);
+    return {damage ? Outcome::damaged : Outcome::loaded, damage};
 }
 
-bool MappedIndex::parse(LabelMap& labels, OCPTree& tree, std::string& problem) {
+omvik::Problem MappedIndex::parse(LabelMap& labels, OCPTree& tree) {
     Cursor in(data_, size_);
-    auto damaged = [&problem](const char* why) {
-        problem = why;
-        return false;
+    auto damaged = [](const char* why) {
+        return omvik::Problem{why, {}};
     };
     const char* truncated = "the file ends before the index does";
     uint64_t label_count = 0;
@@ -162,7 +162,7 @@ bool MappedIndex::parse(LabelMap& labels, OCPTree& tree, std::string& problem) {
     tree.root->label = decode_i32(data_ + records_[0].offset);
     tree.root->child_count = decode_le(data_ + records_[0].offset + kChildCountOffset, kCountWidth);
     rebuilt_[tree.root] = Rebuilt{0};
-    return true;
+    return {};
 }
 
 OCPTreeNode* MappedIndex::rebuild(uint32_t ordinal) {

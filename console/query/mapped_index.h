@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "cli/problem.h"
 #include "paths/ocp_tree.h"
 #include "query/tree_matching.h"
 #include "reader/label_map.h"
@@ -26,12 +27,18 @@ public:
     // `cannot_read`: a regular file that cannot be opened, mapped or read.
     enum class Outcome { loaded, missing, cannot_read, damaged };
 
+    struct Loaded {
+        Outcome outcome;
+        omvik::Problem problem;  // why, unless loaded
+    };
+
     // Maps `path`, checks it, fills `labels` (empty beforehand) and gives
     // `tree` the stored root. On `damaged` (the file does not hold a whole,
     // well-formed index: among other things each label text and id appears
-    // once in the dictionary, and siblings strictly ascend in label) or
-    // `missing` or `cannot_read`, `problem` says why and nothing may be answered from it.
-    Outcome load(const std::string& path, LabelMap& labels, OCPTree& tree, std::string& problem);
+    // once in the dictionary, and siblings strictly ascend in label),
+    // `missing` or `cannot_read`, the problem says why and nothing may be
+    // answered from it.
+    Loaded load(const std::string& path, LabelMap& labels, OCPTree& tree);
 
     // Rebuilds the children of every node of `tree` that the tree matching
     // can pair with a node of `query`, in stored order.
@@ -40,13 +47,16 @@ public:
     // Fills the graph entries of `node`, a rebuilt node of the tree, once.
     void load_entries(OCPTreeNode& node);
 
+    // The label paths of a loaded index: its tree's nodes below the root.
+    std::size_t path_count() const { return records_.empty() ? 0 : records_.size() - 1; }
+
 private:
     struct Record {
         std::size_t offset;    // of the node record in the mapping
         uint32_t subtree_end;  // ordinal one past the node's last descendant
     };
 
-    bool parse(LabelMap& labels, OCPTree& tree, std::string& problem);
+    omvik::Problem parse(LabelMap& labels, OCPTree& tree);
     OCPTreeNode* rebuild(uint32_t ordinal);
     void add_children(OCPTreeNode& node);
 

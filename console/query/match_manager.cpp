@@ -19,9 +19,9 @@ public:
     explicit LineWritingListener(my_visitor_data_t& data) : data_(data) {}
 
     bool go_on() override { return static_cast<bool>(*data_.out); }
-    void searching(int32_t graph, OMVKMatch::vnode_map_t& map, const std::vector<int>& node_numbers) override {
+    void searching(const MstlGraph& graph, OMVKMatch::vnode_map_t& map, const std::vector<int>& node_numbers) override {
         data_.vmap = &map;
-        data_.graph_id = graph;
+        data_.graph_id = graph.graph_no;
         data_.node_numbers = node_numbers;
     }
     void skipped(int32_t graph, const std::string& why) override {
@@ -53,9 +53,7 @@ bool my_visitor(int n, node_id* c1, node_id* c2, void* usr_data) {
 
 MatchManager::MatchManager(MstlGraph& query_graph, GraphReader& database_reader, std::ostream& out)
     : reader(&database_reader) {
-    OMVKMatch::vnode_map_t query_map;
-    query = OMVKMatch::convertGraf(query_graph, query_map);
-    query->SetNodeComparator(new OMVKMatch::VIntegerComparator);
+    query = omvik::searchable_query(query_graph).release();
     visitor_data = new my_visitor_data_t(out);
 }
 

@@ -1,11 +1,17 @@
 #include "reader/graph_reader.h"
 
+#include <algorithm>
+
 #include "reader/c_number.h"
 
 namespace {
 enum class State { header, node_count, labels, edge_count, edges, done };
 
 bool is_header(std::string_view token) { return !token.empty() && token.front() == '#'; }
+
+// Whether `number` names one of the graph's listed nodes; a node count below
+// 1 still lists one label.
+bool declared(int number, int64_t node_count) { return number >= 0 && number < std::max<int64_t>(node_count, 1); }
 }  // namespace
 
 const char* describe(ReadStop stop) {
@@ -29,6 +35,19 @@ bool GraphReader_gff::usable() const {
     return in.is_open() && !tokens_.at_end() && !in.eof() && !in.bad();
 }
 
+bool GraphReader_gff::ended_cleanly() const {
+    if (cut_short_graph_ >= 0) return false;
+    // A last graph whose final token ends the data leaves the scanner at its
+    // end: the next read finds the stream finished, which is the clean end too.
+    return last_stop_ == ReadStop::clean_end ||
+           (last_stop_ == ReadStop::stream_unusable && in.is_open() && tokens_.at_end() && !in.bad());
+}
+
+void GraphReader_gff::stopped_at(std::string_view token) {
+    stop_offset_ = token.empty() ? tokens_.bytes_read() : tokens_.token_offset();
+    stop_token_.assign(token);
+}
+
 GraphReader_gff::Scan GraphReader_gff::scan_graph(MstlGraph* graph) {
     State state = State::header;
     bool have_source = false;
@@ -38,20 +57,24 @@ GraphReader_gff::Scan GraphReader_gff::scan_graph(MstlGraph* graph) {
     while (!tokens_.at_end() && state != State::done) {
         if (!tokens_.next(token)) {
             last_stop_ = state == State::header ? ReadStop::clean_end : ReadStop::data_ended;
+            stopped_at({});
             return Scan::failed;
         }
         switch (state) {
             case State::header:
                 if (!is_header(token)) {
                     last_stop_ = ReadStop::no_header;
+                    stopped_at(token);
                     return Scan::failed;
                 }
+                if (graph && keep_names_) graph_name_.assign(token.substr(1));
                 state = State::node_count;
                 break;
             case State::node_count:
                 node_count = parse_c_int(token);
                 if (node_count == 0) {
                     last_stop_ = ReadStop::zero_node_count;
+                    stopped_at(token);
                     return Scan::failed;
                 }
                 i = 0;
@@ -76,6 +99,7 @@ GraphReader_gff::Scan GraphReader_gff::scan_graph(MstlGraph* graph) {
                         int target = parse_c_int(token);
                         graph->insertEdge(source, target);
                         graph->insertEdge(target, source);
+                        if (!declared(source, node_count) || !declared(target, node_count)) ++undeclared_edges_;
                     }
                     have_source = false;
                     if (++i >= edge_count) state = State::done;
@@ -96,6 +120,7 @@ bool GraphReader_gff::readGraph(MstlGraph* graph) {
     if (scan == Scan::cut_at_end) {
         last_stop_ = ReadStop::cut_at_end;
         cut_short_graph_ = next_graph;
+        stopped_at({});
     }
     ++next_graph;
     return true;

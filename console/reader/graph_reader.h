@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <fstream>
+#include <string>
+#include <string_view>
 
 #include "reader/label_map.h"
 #include "reader/mstl_graph.h"
@@ -58,6 +60,25 @@ public:
     // the data, or -1.
     int32_t cut_short_graph() const { return cut_short_graph_; }
 
+    // Whether reading has stopped at the clean end of the data and nowhere
+    // else: no graph cut short, no token where a graph should begin.
+    bool ended_cleanly() const;
+    // Where and on what the last failed call stopped: the byte offset of the
+    // token it could not take (the end of the data when there was none) and
+    // that token's text.
+    uint64_t stop_offset() const { return stop_offset_; }
+    const std::string& stop_token() const { return stop_token_; }
+    // Bytes taken from the stream so far, for progress.
+    uint64_t bytes_read() const { return tokens_.bytes_read(); }
+
+    // With names kept, graph_name() is the header of the graph readGraph
+    // read last, without its '#'. Off by default: it costs a copy per graph.
+    void keep_names(bool keep) { keep_names_ = keep; }
+    const std::string& graph_name() const { return graph_name_; }
+    // Edges read so far, by readGraph, that name a node outside the graph's
+    // node list.
+    uint64_t undeclared_edges() const { return undeclared_edges_; }
+
 private:
     enum class Scan { complete, cut_at_end, failed };
 
@@ -69,7 +90,15 @@ private:
         return false;
     }
 
+    // Records where reading stopped; `token` is empty when the data ended.
+    void stopped_at(std::string_view token);
+
     TokenScanner tokens_;
     ReadStop last_stop_ = ReadStop::none;
     int32_t cut_short_graph_ = -1;
+    uint64_t stop_offset_ = 0;
+    std::string stop_token_;
+    bool keep_names_ = false;
+    std::string graph_name_;
+    uint64_t undeclared_edges_ = 0;
 };

@@ -13,8 +13,11 @@ bool TokenScanner::refill() {
     std::streamsize got = buf ? buf->sgetn(block_.data(), static_cast<std::streamsize>(block_.size())) : 0;
     if (got <= 0) {
         pos_ = end_ = nullptr;
+        block_start_ = next_block_start_;
         return false;
     }
+    block_start_ = next_block_start_;
+    next_block_start_ += static_cast<uint64_t>(got);
     pos_ = block_.data();
     end_ = pos_ + got;
     return true;
@@ -31,6 +34,7 @@ bool TokenScanner::next(std::string_view& token) {
         }
     }
     const char* start = pos_;
+    token_offset_ = block_start_ + static_cast<uint64_t>(start - block_.data());
     while (pos_ != end_ && !is_c_space(*pos_)) ++pos_;
     if (pos_ != end_) {
         token = std::string_view(start, static_cast<std::size_t>(pos_ - start));

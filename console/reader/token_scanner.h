@@ -3,6 +3,7 @@
 // string extraction does, reading the stream buffer in large blocks. A token
 // is handed out as a view that stays valid until the next call.
 
+#include <cstdint>
 #include <istream>
 #include <string>
 #include <string_view>
@@ -18,6 +19,10 @@ public:
     bool next(std::string_view& token);
     // True once the end of the data has been reached by a call of next().
     bool at_end() const { return at_end_; }
+    // The byte offset in the data of the token next() returned last.
+    uint64_t token_offset() const { return token_offset_; }
+    // How many bytes of the data have been read so far.
+    uint64_t bytes_read() const { return next_block_start_; }
 
 private:
     bool refill();
@@ -28,4 +33,7 @@ private:
     const char* end_ = nullptr;
     std::string carry_;  // a token that straddles two blocks
     bool at_end_ = false;
+    uint64_t block_start_ = 0;       // offset of block_'s first byte in the data
+    uint64_t next_block_start_ = 0;  // bytes taken from the stream so far
+    uint64_t token_offset_ = 0;
 };

@@ -8,7 +8,9 @@
 
 #include <filesystem>
 #include <regex>
-#include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "test_support.h"
 
@@ -18,17 +20,10 @@ namespace {
 
 const std::string kProgram = OMVIK_CONSOLE;
 const std::string kNodesets = OMVIK_CONSOLE_NODESETS;
-const std::string kQueryFailure = "Errore irreversibile. Impossibile individuare i candidati.\n";
-const std::string kBuildFailure = "Errore irreversibile. Impossibile creare il database.\n";
-
-std::string escaped(const std::string& text) { return std::regex_replace(text, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)"); }
-
 // The query's timing line: `columns` numbers after the two names, then the
 // failure line, or all five numbers when `columns` is 5 and it succeeded.
 std::string query_line(const std::string& query, int columns, bool failed) {
-    std::string line = "^db\\.txt\t" + escaped(query) + "\t";
-    for (int i = 0; i < columns; ++i) line += std::string(kSeconds) + (i + 1 < columns || failed ? "\t" : "");
-    return line + (failed ? escaped(kQueryFailure) : "\n") + "$";
+    return timing_line({"db.txt", query}, columns, failed ? "\t" + kQueryFailure : "\n");
 }
 
 const char* kDatabase = "#g0 3 C O C 2 0 1 1 2\n#g1 2 N O 1 0 1\n";
@@ -45,19 +40,11 @@ constexpr bool kAddressSpaceLimitsWork = true;
 // distinct labels (billions of label paths); for the node-set build, a graph
 // of a million distinct labels (start-node sets grow with the square).
 std::string exhausting_database(bool nodesets) {
-    std::string text;
-    if (nodesets) {
-        const int n = 1000000;
-        text = "#labels " + std::to_string(n);
-        for (int i = 0; i < n; ++i) text += " L" + std::to_string(i);
-        return text + " 0\n";
-    }
-    text = "#k 80";
-    for (int i = 0; i < 80; ++i) text += " L" + std::to_string(i);
-    text += " " + std::to_string(80 * 79 / 2);
+    if (nodesets) return graph_text("labels", distinct_labels(1000000));
+    std::vector<std::pair<int, int>> clique;
     for (int i = 0; i < 80; ++i)
-        for (int j = i + 1; j < 80; ++j) text += " " + std::to_string(i) + " " + std::to_string(j);
-    return text + "\n";
+        for (int j = i + 1; j < 80; ++j) clique.push_back({i, j});
+    return graph_text("k", distinct_labels(80), clique);
 }
 
 class HostileQuery : public ::testing::Test {
@@ -71,12 +58,7 @@ protected:
     }
     std::string matches() { return read_file(dir.file("matches")); }
     // Every entry of the folder, so that a left-over temporary shows.
-    std::set<std::string> entries() {
-        std::set<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
-            names.insert(entry.path().filename().string());
-        return names;
-    }
+    std::vector<std::string> entries() { return files_in(dir.path()); }
 };
 
 TEST_F(HostileQuery, RefusesInputsThatAreNotRegularFiles) {
@@ -148,9 +130,7 @@ TEST_F(HostileQuery, WritesMatchesOnlyInPlaceOfAFileOrALink) {
 
 TEST_F(HostileQuery, AMatchesFileThatCannotBeWrittenFailsTheQueryAndKeepsTheOldOne) {
     // 20,000 matches: far more than one buffer, so the write fails midway.
-    std::string big = "#big 20000";
-    for (int i = 0; i < 20000; ++i) big += " C";
-    write_file(dir.file("db.txt"), big + " 0\n");
+    write_file(dir.file("db.txt"), graph_text("big", std::vector<std::string>(20000, "C")));
     ASSERT_EQ(run_in(dir.path(), kProgram + " -b db.txt").err, "");
     write_file(dir.file("q.txt"), "#q 1 C 0\n");
     write_file(dir.file("matches"), "old\n");
@@ -181,11 +161,9 @@ TEST_F(HostileQuery, ClosedStandardStreamsNeverReachTheMatchesFile) {
 
 TEST_F(HostileQuery, RefusesAnOversizedQueryBeforeWalkingIt) {
     // A star of 40,000 edges: its paths alone would take minutes to walk.
-    std::string star = "#star 40001";
-    for (int i = 0; i <= 40000; ++i) star += " C";
-    star += " 40000";
-    for (int i = 1; i <= 40000; ++i) star += " 0 " + std::to_string(i);
-    write_file(dir.file("q.txt"), star + "\n");
+    std::vector<std::pair<int, int>> star;
+    for (int i = 1; i <= 40000; ++i) star.push_back({0, i});
+    write_file(dir.file("q.txt"), graph_text("star", std::vector<std::string>(40001, "C"), star));
     write_file(dir.file("matches"), "old\n");
     RunResult r = run_in(dir.path(), kProgram + " -f db.txt q.txt");
     EXPECT_TRUE(std::regex_match(r.out, std::regex(query_line("q.txt", 3, true)))) << r.out;
@@ -198,11 +176,9 @@ TEST_F(HostileQuery, RefusesAnOversizedQueryBeforeWalkingIt) {
 TEST_F(HostileQuery, SearchesTheLargestQueryOnASmallStack) {
     // A path of 65,535 distinct labels: one search level per node.
     const int n = 65535;
-    std::string path = "#p " + std::to_string(n);
-    for (int i = 0; i < n; ++i) path += " L" + std::to_string(i);
-    path += " " + std::to_string(n - 1);
-    for (int i = 0; i + 1 < n; ++i) path += " " + std::to_string(i) + " " + std::to_string(i + 1);
-    write_file(dir.file("p.txt"), path + "\n");
+    std::vector<std::pair<int, int>> path;
+    for (int i = 0; i + 1 < n; ++i) path.push_back({i, i + 1});
+    write_file(dir.file("p.txt"), graph_text("p", distinct_labels(n), path));
     RunResult r = run_in(dir.path(), "ulimit -s 1024; " + kProgram + " -b p.txt && " + kProgram + " -f p.txt p.txt");
     EXPECT_EQ(r.err, "");
     std::string expected = "0\t";

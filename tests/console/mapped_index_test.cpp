@@ -30,7 +30,9 @@ Loaded load(const std::string& bytes) {
     LabelMap labels;
     OCPTree tree;
     Loaded result;
-    result.outcome = index.load(dir.file("db.txt.index"), labels, tree, result.problem);
+    MappedIndex::Loaded loaded = index.load(dir.file("db.txt.index"), labels, tree);
+    result.outcome = loaded.outcome;
+    result.problem = loaded.problem.text();
     if (result.outcome == MappedIndex::Outcome::loaded) {
         // A query tree holding every path of the file reaches all of it.
         std::istringstream whole_file(bytes);
@@ -152,12 +154,13 @@ TEST(MappedIndex, TellsAMissingFileFromADamagedOne) {
     MappedIndex index;
     LabelMap labels;
     OCPTree tree;
-    std::string problem;
-    EXPECT_EQ(index.load("/nonexistent/db.txt.index", labels, tree, problem), MappedIndex::Outcome::missing);
-    EXPECT_EQ(problem, "No such file or directory");
+    MappedIndex::Loaded absent = index.load("/nonexistent/db.txt.index", labels, tree);
+    EXPECT_EQ(absent.outcome, MappedIndex::Outcome::missing);
+    EXPECT_EQ(absent.problem.text(), "No such file or directory");
     TempDir dir;
-    EXPECT_EQ(index.load(dir.path().string(), labels, tree, problem), MappedIndex::Outcome::missing);
-    EXPECT_EQ(problem, "not a regular file");
+    MappedIndex::Loaded folder = index.load(dir.path().string(), labels, tree);
+    EXPECT_EQ(folder.outcome, MappedIndex::Outcome::missing);
+    EXPECT_EQ(folder.problem.text(), "not a regular file");
 }
 
 }  // namespace

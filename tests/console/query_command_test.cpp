@@ -3,12 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
-#include <map>
+#include <functional>
+#include <ostream>
 #include <random>
 #include <regex>
 #include <set>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "test_support.h"
 
@@ -18,13 +23,9 @@ namespace {
 
 const std::string kProgram = OMVIK_CONSOLE;
 
-std::string escaped(const std::string& text) { return std::regex_replace(text, std::regex(R"([.])"), R"(\.)"); }
-
 // The seven-column line; `columns` of the five numbers are present, then `tail`.
 std::string query_line(const std::string& db, const std::string& query, int columns = 5, const std::string& tail = "\n") {
-    std::string line = "^" + escaped(db) + "\t" + escaped(query) + "\t";
-    for (int i = 0; i < columns; ++i) line += std::string(kSeconds) + (i + 1 < columns ? "\t" : "");
-    return line + escaped(tail) + "$";
+    return timing_line({db, query}, columns, tail);
 }
 
 class QueryCommand : public ::testing::Test {
@@ -55,49 +56,48 @@ const char* kDatabase =
     "#g4 3 O C C 2 0 1 0 2\n"
     "#g5 4 C O N C 3 0 1 1 2 2 3\n";
 
-TEST_F(QueryCommand, FindsAQueryIdenticalToADatabaseGraph) {
-    build(kDatabase);
-    RunResult r = query("#q 4 C O N C 3 0 1 1 2 2 3\n");
-    expect_full_line(r);
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(matches(), "5\t0:0 1:1 2:2 3:3\n");
-}
+struct Answer {
+    const char* name;
+    const char* database;
+    const char* query;
+    const char* matches;
+};
 
-TEST_F(QueryCommand, ListsEveryWayAQueryMatches) {
-    build(kDatabase);
+void PrintTo(const Answer& value, std::ostream* out) { *out << value.name; }
+
+const Answer kAnswers[] = {
+    {"AQueryIdenticalToADatabaseGraph", kDatabase, "#q 4 C O N C 3 0 1 1 2 2 3\n", "5\t0:0 1:1 2:2 3:3\n"},
     // C-O: in g0 twice (both ends C), g2 once, g4 twice, g5 once.
-    RunResult r = query("#q 2 C O 1 0 1\n");
-    expect_full_line(r);
-    EXPECT_EQ(matches(), "0\t0:0 1:1\n0\t0:2 1:1\n2\t0:1 1:2\n4\t0:1 1:0\n4\t0:2 1:0\n5\t0:0 1:1\n");
+    {"EveryWayAQueryMatches", kDatabase, "#q 2 C O 1 0 1\n",
+     "0\t0:0 1:1\n0\t0:2 1:1\n2\t0:1 1:2\n4\t0:1 1:0\n4\t0:2 1:0\n5\t0:0 1:1\n"},
     // Query nodes are numbered in ascending order of their numbers in the file.
-    query("#q 2 O C 1 1 0\n");
-    EXPECT_EQ(matches(), "0\t0:1 1:0\n0\t0:1 1:2\n2\t0:2 1:1\n4\t0:0 1:1\n4\t0:0 1:2\n5\t0:1 1:0\n");
-}
-
-TEST_F(QueryCommand, ALabelTheDatabaseLacksLeavesNoMatch) {
-    build(kDatabase);
-    write_file(dir.file("matches"), "old content\n");
-    RunResult r = query("#q 2 C Xe 1 0 1\n");
-    expect_full_line(r);
-    EXPECT_EQ(matches(), "");
-}
-
-TEST_F(QueryCommand, ASingleNodeQueryMatchesEveryNodeWithItsLabel) {
-    build(kDatabase);
-    query("#q 1 N 0\n");
-    EXPECT_EQ(matches(), "2\t0:3\n3\t0:0\n5\t0:2\n");
-    query("#q 1 Na 0\n");
-    EXPECT_EQ(matches(), "1\t0:0\n");
-}
-
-TEST_F(QueryCommand, EveryQueryGraphFiltersButOnlyTheFirstIsSearched) {
-    build(kDatabase);
+    {"QueryNodesNumberedInFileOrder", kDatabase, "#q 2 O C 1 1 0\n",
+     "0\t0:1 1:0\n0\t0:1 1:2\n2\t0:2 1:1\n4\t0:0 1:1\n4\t0:0 1:2\n5\t0:1 1:0\n"},
+    {"ALabelTheDatabaseLacksLeavesNoMatch", kDatabase, "#q 2 C Xe 1 0 1\n", ""},
+    {"ASingleNodeMatchesEveryNodeWithItsLabel", kDatabase, "#q 1 N 0\n", "2\t0:3\n3\t0:0\n5\t0:2\n"},
+    {"ASingleNodeOfALabelOnlyOneGraphHas", kDatabase, "#q 1 Na 0\n", "1\t0:0\n"},
     // The second graph's paths are counted under graph number 1: the filter
     // keeps the graphs that have entries for them (here every graph with an N).
-    RunResult r = query("#q 1 C 0\n#r 1 N 0\n");
+    {"EveryQueryGraphFiltersButOnlyTheFirstIsSearched", kDatabase, "#q 1 C 0\n#r 1 N 0\n",
+     "2\t0:0\n2\t0:1\n5\t0:0\n5\t0:3\n"},
+    {"EdgelessGraphs", "#a 1 Na 0 #b 2 C O 1 0 1 #c 1 Na 0\n", "#q 1 Na 0\n", "0\t0:0\n2\t0:0\n"},
+};
+
+class QueryAnswer : public QueryCommand, public ::testing::WithParamInterface<Answer> {};
+
+TEST_P(QueryAnswer, WritesEveryMatchInSearchOrder) {
+    const Answer& answer = GetParam();
+    build(answer.database);
+    // An earlier matches file is always replaced.
+    write_file(dir.file("matches"), "old content\n");
+    RunResult r = query(answer.query);
     expect_full_line(r);
-    EXPECT_EQ(matches(), "2\t0:0\n2\t0:1\n5\t0:0\n5\t0:3\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(matches(), answer.matches);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, QueryAnswer, ::testing::ValuesIn(kAnswers),
+                         [](const ::testing::TestParamInfo<Answer>& test) { return std::string(test.param.name); });
 
 TEST_F(QueryCommand, SkipsCandidatesBeyondTheLastGraph) {
     build(kDatabase);
@@ -109,7 +109,9 @@ TEST_F(QueryCommand, SkipsCandidatesBeyondTheLastGraph) {
     RunResult r = query("#q 2 C O 1 0 1\n");
     expect_full_line(r);
     EXPECT_EQ(matches(), "0\t0:0 1:1\n0\t0:2 1:1\n2\t0:1 1:2\n");
-    EXPECT_NE(r.err.find("Warning: index 'db.txt.index' is older than its database 'db.txt'"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err,
+              "Warning: index 'db.txt.index' is older than its database 'db.txt'; rebuild it with -b if the database "
+              "has changed\n");
 }
 
 TEST_F(QueryCommand, SaysWhichInputIsMissing) {
@@ -139,28 +141,20 @@ TEST_F(QueryCommand, RefusesToAnswerFromADamagedIndex) {
     write_file(dir.file("db.txt.index"), index + "trailing");
     write_file(dir.file("matches"), "old\n");
     RunResult r = query("#q 1 N 0\n");
-    EXPECT_TRUE(std::regex_match(
-        r.out, std::regex(query_line("db.txt", "q.txt", 1, "\tErrore irreversibile. Impossibile individuare i candidati.\n"))))
-        << r.out;
+    EXPECT_TRUE(std::regex_match(r.out, std::regex(query_line("db.txt", "q.txt", 1, "\t" + kQueryFailure)))) << r.out;
     EXPECT_EQ(r.err, "Error reading index 'db.txt.index': damaged, bytes are left over after its tree; rebuild it with -b\n");
     EXPECT_EQ(matches(), "");
     EXPECT_EQ(r.status, 0);
 }
 
 // A graph of 65536 isolated nodes: one more than the matching library holds.
-std::string too_many_nodes(const std::string& name) {
-    std::string text = "#" + name + " 65536";
-    for (int i = 0; i < 65536; ++i) text += " C";
-    return text + " 0\n";
-}
+std::string too_many_nodes(const std::string& name) { return graph_text(name, std::vector<std::string>(65536, "C")); }
 
 TEST_F(QueryCommand, RefusesAQueryTooLargeToSearch) {
     build(kDatabase);
     write_file(dir.file("matches"), "old\n");
     RunResult r = query(too_many_nodes("q"));
-    EXPECT_TRUE(std::regex_match(
-        r.out, std::regex(query_line("db.txt", "q.txt", 3, "\tErrore irreversibile. Impossibile individuare i candidati.\n"))))
-        << r.out;
+    EXPECT_TRUE(std::regex_match(r.out, std::regex(query_line("db.txt", "q.txt", 3, "\t" + kQueryFailure)))) << r.out;
     EXPECT_EQ(r.err, "Error in query 'q.txt': its first graph cannot be searched, it has 65536 nodes, more than the 65535 the matching library holds\n");
     EXPECT_EQ(matches(), "");
 }
@@ -173,26 +167,22 @@ TEST_F(QueryCommand, SkipsACandidateTooLargeToSearch) {
     EXPECT_EQ(matches(), "1\t0:0\n1\t0:1\n");
 }
 
-TEST_F(QueryCommand, FindsEdgelessGraphs) {
-    build("#a 1 Na 0 #b 2 C O 1 0 1 #c 1 Na 0\n");
-    query("#q 1 Na 0\n");
-    EXPECT_EQ(matches(), "0\t0:0\n2\t0:0\n");
-}
-
-// Brute force: the number of injective label-preserving maps of the query's
-// nodes that send every query edge onto a database edge.
+// Brute force: every injective label-preserving map of the query's nodes
+// that sends every query edge onto a database edge, as a line of `matches`.
 struct SmallGraph {
     std::vector<int> labels;
     std::set<std::pair<int, int>> edges;  // both directions
 };
 
-long count_matches(const SmallGraph& q, const SmallGraph& g) {
+void add_brute_force_matches(const SmallGraph& q, const SmallGraph& g, int graph, std::vector<std::string>& lines) {
     std::vector<int> image(q.labels.size(), -1);
     std::vector<bool> used(g.labels.size(), false);
-    long found = 0;
     std::function<void(std::size_t)> extend = [&](std::size_t i) {
         if (i == q.labels.size()) {
-            ++found;
+            std::string line = std::to_string(graph) + "\t";
+            for (std::size_t p = 0; p < image.size(); ++p)
+                line += (p ? " " : "") + std::to_string(p) + ":" + std::to_string(image[p]);
+            lines.push_back(line);
             return;
         }
         for (std::size_t t = 0; t < g.labels.size(); ++t) {
@@ -209,7 +199,6 @@ long count_matches(const SmallGraph& q, const SmallGraph& g) {
         }
     };
     extend(0);
-    return found;
 }
 
 SmallGraph random_small_graph(std::mt19937& random, int max_nodes, int max_edges) {
@@ -228,18 +217,25 @@ SmallGraph random_small_graph(std::mt19937& random, int max_nodes, int max_edges
 
 std::string as_text(const SmallGraph& g, const std::string& name) {
     const char* names[] = {"C", "N", "O"};
-    std::string text = "#" + name + " " + std::to_string(g.labels.size());
-    for (int label : g.labels) text += std::string(" ") + names[label];
+    std::vector<std::string> labels;
+    for (int label : g.labels) labels.push_back(names[label]);
     std::vector<std::pair<int, int>> once;
     for (auto [a, b] : g.edges)
         if (a < b) once.push_back({a, b});
-    text += " " + std::to_string(once.size());
-    for (auto [a, b] : once) text += " " + std::to_string(a) + " " + std::to_string(b);
-    return text + "\n";
+    return graph_text(name, labels, once);
+}
+
+std::vector<std::string> sorted_lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    std::sort(lines.begin(), lines.end());
+    return lines;
 }
 
 TEST_F(QueryCommand, AgreesWithBruteForceOnRandomDatabases) {
-    std::mt19937 random(777);
+    const unsigned seed = 777;
+    std::mt19937 random(seed);
     for (int round = 0; round < 30; ++round) {
         std::vector<SmallGraph> database;
         std::string db_text;
@@ -251,12 +247,11 @@ TEST_F(QueryCommand, AgreesWithBruteForceOnRandomDatabases) {
         for (int k = 0; k < 5; ++k) {
             SmallGraph q = random_small_graph(random, 4, 4);
             query(as_text(q, "q"));
-            std::map<int, long> expected, got;
-            for (int g = 0; g < 15; ++g)
-                if (long n = count_matches(q, database[g])) expected[g] = n;
-            std::istringstream lines(matches());
-            for (std::string line; std::getline(lines, line);) ++got[std::stoi(line)];
-            ASSERT_EQ(got, expected) << "seed 777, round " << round << ", query " << as_text(q, "q") << "database\n" << db_text;
+            std::vector<std::string> expected;
+            for (int g = 0; g < 15; ++g) add_brute_force_matches(q, database[g], g, expected);
+            std::sort(expected.begin(), expected.end());
+            ASSERT_EQ(sorted_lines(matches()), expected)
+                << "seed " << seed << ", round " << round << ", query " << as_text(q, "q") << "database\n" << db_text;
         }
     }
 }

@@ -93,7 +93,7 @@ std::string write_with_size_limit(const std::string& path, const std::string& by
         ::signal(SIGXFSZ, SIG_IGN);
         rlimit limit{size_limit, size_limit};
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(1);
-        std::string said = write_replacing(path, [&](OutputBuffer& out) { out.put(bytes.data(), bytes.size()); }, options);
+        std::string said = write_replacing(path, [&](OutputBuffer& out) { out.put(bytes.data(), bytes.size()); }, options).text();
         ssize_t sent = ::write(channel[1], said.data(), said.size());
         ::_exit(sent == static_cast<ssize_t>(said.size()) ? 0 : 1);
     }
@@ -109,7 +109,7 @@ std::string write_with_size_limit(const std::string& path, const std::string& by
 }
 
 std::string write_new(const std::string& path, ReplaceOptions options) {
-    return write_replacing(path, [](OutputBuffer& out) { out.put(kNew.data(), kNew.size()); }, options);
+    return write_replacing(path, [](OutputBuffer& out) { out.put(kNew.data(), kNew.size()); }, options).text();
 }
 
 void make_socket(const std::string& path) {
@@ -144,8 +144,8 @@ INSTANTIATE_TEST_SUITE_P(BothPaths, ReplacingFileTest,
 TEST_P(ReplacingFileTest, TheTemporaryFileIsNamedOnlyOnTheNamedPath) {
     write_file(dir.file("target"), "old");
     ReplacingFile file(dir.file("target"), options());
-    ASSERT_TRUE(file.open()) << file.error();
-    ASSERT_TRUE(file.write_bytes(kNew.data(), kNew.size())) << file.error();
+    ASSERT_TRUE(file.open()) << file.problem().text();
+    ASSERT_TRUE(file.write_bytes(kNew.data(), kNew.size())) << file.problem().text();
     std::vector<std::string> during = names(dir.path());
     if (GetParam().named) {
         ASSERT_EQ(during.size(), 2u);
@@ -155,7 +155,7 @@ TEST_P(ReplacingFileTest, TheTemporaryFileIsNamedOnlyOnTheNamedPath) {
         EXPECT_EQ(during, std::vector<std::string>{"target"});
     }
     EXPECT_EQ(read_file(dir.file("target")), "old");
-    ASSERT_TRUE(file.commit()) << file.error();
+    ASSERT_TRUE(file.commit()) << file.problem().text();
     EXPECT_EQ(names(dir.path()), std::vector<std::string>{"target"});
     EXPECT_EQ(read_file(dir.file("target")), kNew);
 }
@@ -316,7 +316,7 @@ TEST_P(ReplacingFileTest, WritesThroughAnOutputBufferInManyBlocks) {
     for (int i = 0; i < 300000; ++i) bytes.push_back(static_cast<char>(i * 7));
     EXPECT_EQ(write_replacing(dir.file("target"), [&](OutputBuffer& out) {
                   for (std::size_t at = 0; at < bytes.size(); at += 1000) out.put(bytes.data() + at, std::min<std::size_t>(1000, bytes.size() - at));
-              }, options()),
+              }, options()).text(),
               "");
     EXPECT_EQ(read_file(dir.file("target")), bytes);
     EXPECT_EQ(names(dir.path()), std::vector<std::string>{"target"});

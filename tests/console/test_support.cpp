@@ -3,8 +3,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 namespace testing_support {
@@ -30,6 +32,41 @@ std::string read_file(const std::string& path) {
     std::ostringstream all;
     all << in.rdbuf();
     return all.str();
+}
+
+std::vector<std::string> files_in(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string graph_text(const std::string& name, const std::vector<std::string>& labels,
+                       const std::vector<std::pair<int, int>>& edges) {
+    std::string text = "#" + name + " " + std::to_string(labels.size());
+    for (const std::string& label : labels) text += " " + label;
+    text += " " + std::to_string(edges.size());
+    for (auto [a, b] : edges) text += " " + std::to_string(a) + " " + std::to_string(b);
+    return text + "\n";
+}
+
+std::vector<std::string> distinct_labels(int n) {
+    std::vector<std::string> labels;
+    labels.reserve(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) labels.push_back("L" + std::to_string(i));
+    return labels;
+}
+
+std::string escaped(const std::string& text) {
+    static const std::regex special(R"([.^$|()\[\]{}*+?\\])");
+    return std::regex_replace(text, special, R"(\$&)");
+}
+
+std::string timing_line(std::initializer_list<std::string> names, int numbers, const std::string& tail) {
+    std::string line = "^";
+    for (const std::string& name : names) line += escaped(name) + "\t";
+    for (int i = 0; i < numbers; ++i) line += std::string(kSeconds) + (i + 1 < numbers ? "\t" : "");
+    return line + escaped(tail) + "$";
 }
 
 RunResult run_in(const std::string& dir, const std::string& command) {

@@ -1,10 +1,14 @@
 #pragma once
 // Helpers shared by the console tests: temporary folders, files, running a
-// program, and building expected index bytes.
+// program, building expected index bytes, graph texts, and the patterns of
+// what the programs print.
 
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace testing_support {
 
@@ -21,7 +25,10 @@ private:
 };
 
 void write_file(const std::string& path, const std::string& bytes);
+// The file's bytes; empty when it cannot be read.
 std::string read_file(const std::string& path);
+// The names of the entries of `folder`, sorted.
+std::vector<std::string> files_in(const std::filesystem::path& folder);
 
 struct RunResult {
     int status = -1;
@@ -60,7 +67,33 @@ private:
     std::string data_;
 };
 
+// The text of one database or query graph: header, node count, labels, edge
+// count, then each edge as given.
+std::string graph_text(const std::string& name, const std::vector<std::string>& labels,
+                       const std::vector<std::pair<int, int>>& edges = {});
+// The labels L0, L1, ..., L(n-1).
+std::vector<std::string> distinct_labels(int n);
+
+// `text` as a regular expression that matches exactly it.
+std::string escaped(const std::string& text);
+
 // Matches a number in the default floating-point format of an output stream.
 inline const char* kSeconds = R"((\d+(\.\d+)?(e[-+]\d\d+)?|\d(\.\d+)?e[-+]\d\d+))";
+
+// A timing line as a whole-output pattern: the names, then `numbers` seconds,
+// separated by tabs, then `tail` literally (a newline, or what follows the
+// last number when the command fails).
+std::string timing_line(std::initializer_list<std::string> names, int numbers, const std::string& tail = "\n");
+
+// What both console programs print: the usage text (the node-set console
+// shows the same, naming omvik_console), the text for a missing command, and
+// the lines of a failed build or query.
+inline const std::string kUsage =
+    "\nusage:\n"
+    "omvik_console -b db_file.txt \tBuild only\n"
+    "omvik_console -f db_file.txt query_file.txt\tQuery only\n";
+inline const std::string kTooFewParameters = "\nToo few parameters.\n\n" + kUsage;
+inline const std::string kBuildFailure = "Errore irreversibile. Impossibile creare il database.\n";
+inline const std::string kQueryFailure = "Errore irreversibile. Impossibile individuare i candidati.\n";
 
 }  // namespace testing_support

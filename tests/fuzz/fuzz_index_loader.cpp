@@ -38,8 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     MappedIndex index;
     LabelMap labels;
     OCPTree database;
-    std::string problem;
-    if (index.load(path, labels, database, problem) != MappedIndex::Outcome::loaded) return 0;
+    if (index.load(path, labels, database).outcome != MappedIndex::Outcome::loaded) return 0;
     OCPTree query;
     fill_query(query);
     CandidateSet lazily = omvik::find_candidates(query, &index, database);

@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <initializer_list>
+#include <optional>
+#include <ostream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -14,17 +15,19 @@
 namespace {
 
 using testing_support::Bytes;
+using testing_support::escaped;
+using testing_support::files_in;
+using testing_support::kBuildFailure;
+using testing_support::kQueryFailure;
 using testing_support::kSeconds;
+using testing_support::kTooFewParameters;
+using testing_support::kUsage;
 using testing_support::read_file;
 using testing_support::RunResult;
 using testing_support::TempDir;
 using testing_support::write_file;
 
 const std::string kProgram = OMVIK_CONSOLE_NODESETS;
-const std::string kUsage =
-    "\nusage:\n"
-    "omvik_console -b db_file.txt \tBuild only\n"
-    "omvik_console -f db_file.txt query_file.txt\tQuery only\n";
 const std::string kDoneLine = std::string("Done: ") + kSeconds + "\n";
 
 RunResult run(const TempDir& dir, const std::string& arguments) {
@@ -32,13 +35,6 @@ RunResult run(const TempDir& dir, const std::string& arguments) {
 }
 
 bool matches(const std::string& text, const std::string& pattern) { return std::regex_match(text, std::regex(pattern)); }
-
-std::vector<std::string> files_in(const TempDir& dir) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 // One graph entry of a node-set record: graph number, count, bit count and bytes.
 struct Entry {
@@ -70,8 +66,9 @@ const std::string kBit2 = "\x20";
 
 struct Build {
     const char* name;
-    std::string database;
+    std::optional<std::string> database;  // none: no such file
     std::string index;
+    std::string error = "";                // all of standard error
 };
 
 void PrintTo(const Build& value, std::ostream* out) { *out << value.name; }
@@ -138,6 +135,18 @@ std::vector<Build> builds() {
         cases.push_back({"EdgesToUndeclaredNodes", "#v 1 A 2 0 -3 0 2147483647\n", index});
     }
     cases.push_back({"EmptyDatabase", "", Bytes().u64(0).u64(0).i32(0).u64(0).u64(0)});
+    cases.push_back({"MissingDatabase", std::nullopt, std::string(36, '\0'),
+                     "Error reading database 'db.txt': cannot open it (No such file or directory); the index holds no "
+                     "graphs\n"});
+    {
+        // Reading that stops keeps the graphs before it.
+        Bytes index = index_start({{"A", 0}});
+        record(index, 0, 1, {});
+        record(index, 0, 0, {{0, 1, 1, kBit0}});
+        cases.push_back({"StopsAtAGraphWithoutHeader", "#a 1 A 0\nB 1 A 0\n", index,
+                         "Error reading database 'db.txt': reading stopped at graph 1 (no header); graphs from 1 on are "
+                         "not in the index\n"});
+    }
     return cases;
 }
 
@@ -146,11 +155,11 @@ class NodesetBuild : public ::testing::TestWithParam<Build> {};
 TEST_P(NodesetBuild, WritesTheNodeSetIndexAndTheDoneLine) {
     const Build& build = GetParam();
     TempDir dir;
-    write_file(dir.file("db.txt"), build.database);
+    if (build.database) write_file(dir.file("db.txt"), *build.database);
     RunResult result = run(dir, "1 -b db.txt");
     EXPECT_EQ(result.status, 0);
     EXPECT_TRUE(matches(result.out, kDoneLine)) << result.out;
-    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.err, build.error);
     EXPECT_EQ(read_file(dir.file("db.txt.index")), build.index);
 }
 
@@ -167,19 +176,16 @@ struct CommandLine {
 void PrintTo(const CommandLine& value, std::ostream* out) { *out << value.name; }
 
 std::vector<CommandLine> command_lines() {
-    const std::string usage = std::regex_replace(kUsage, std::regex(R"([.])"), R"(\.)");
+    const std::string usage = escaped(kUsage);
     return {
-        {"NoArgument", "", R"(
-Too few parameters\.
-
-)" + usage, false},
+        {"NoArgument", "", escaped(kTooFewParameters), false},
         {"ThreadCountAlone", "1", usage, false},
         {"NoThreadCount", "-b db.txt", usage, false},
         {"BuildWithoutFile", "1 -b", usage, false},
         {"BuildWithTwoFiles", "1 -b db.txt q.txt", usage, false},
         {"UpperCaseMode", "1 -B db.txt", usage, false},
         {"FindWithOneFile", "1 -f db.txt", usage, false},
-        {"Find", "1 -f db.txt q.txt", "Errore irreversibile\\. Impossibile individuare i candidati\\.\n", false},
+        {"Find", "1 -f db.txt q.txt", escaped(kQueryFailure), false},
         {"Build", "1 -b db.txt", kDoneLine, true},
         {"ThreadCountThatIsNoNumber", "x -b db.txt", kDoneLine, true},
         {"ThreadCountWithSpaceAndSign", "' +8' -b db.txt", kDoneLine, true},
@@ -199,7 +205,7 @@ TEST_P(NodesetCommandLine, PrintsItsTextAndTouchesOnlyTheIndex) {
     EXPECT_EQ(result.err, "");
     std::vector<std::string> expected_files{"db.txt", "q.txt"};
     if (command.writes_index) expected_files = {"db.txt", "db.txt.index", "q.txt"};
-    EXPECT_EQ(files_in(dir), expected_files);
+    EXPECT_EQ(files_in(dir.path()), expected_files);
     EXPECT_EQ(read_file(dir.file("db.txt")), "#g 1 A 0\n");
     EXPECT_EQ(read_file(dir.file("q.txt")), "#q 1 A 0\n");
 }
@@ -207,41 +213,18 @@ TEST_P(NodesetCommandLine, PrintsItsTextAndTouchesOnlyTheIndex) {
 INSTANTIATE_TEST_SUITE_P(Cases, NodesetCommandLine, ::testing::ValuesIn(command_lines()),
                          [](const ::testing::TestParamInfo<CommandLine>& test) { return std::string(test.param.name); });
 
-TEST(NodesetBuildFailures, MissingDatabaseGivesTheEmptyIndexAndSaysWhy) {
-    TempDir dir;
-    RunResult result = run(dir, "1 -b missing.txt");
-    EXPECT_EQ(result.status, 0);
-    EXPECT_TRUE(matches(result.out, kDoneLine)) << result.out;
-    EXPECT_EQ(result.err,
-              "Error reading database 'missing.txt': cannot open it (No such file or directory); the index holds no graphs\n");
-    EXPECT_EQ(read_file(dir.file("missing.txt.index")).size(), 36u);
-}
-
-TEST(NodesetBuildFailures, ReadingThatStopsKeepsTheGraphsBeforeIt) {
-    TempDir dir;
-    write_file(dir.file("db.txt"), "#a 1 A 0\nB 1 A 0\n");
-    RunResult result = run(dir, "1 -b db.txt");
-    EXPECT_TRUE(matches(result.out, kDoneLine)) << result.out;
-    EXPECT_EQ(result.err,
-              "Error reading database 'db.txt': reading stopped at graph 1 (no header); graphs from 1 on are not in the index\n");
-    Bytes index = index_start({{"A", 0}});
-    record(index, 0, 1, {});
-    record(index, 0, 0, {{0, 1, 1, kBit0}});
-    EXPECT_EQ(read_file(dir.file("db.txt.index")), index.str());
-}
-
 TEST(NodesetBuildFailures, AnIndexThatCannotBeWrittenFailsTheBuild) {
     TempDir dir;
     write_file(dir.file("db.txt"), "#a 1 A 0\n");
     std::filesystem::create_directory(dir.file("db.txt.index"));
     RunResult result = run(dir, "1 -b db.txt");
     EXPECT_EQ(result.status, 0);
-    EXPECT_TRUE(matches(result.out, kDoneLine + "Errore irreversibile\\. Impossibile creare il database\\.\n")) << result.out;
+    EXPECT_TRUE(matches(result.out, kDoneLine + escaped(kBuildFailure))) << result.out;
     EXPECT_EQ(result.err,
               "Error writing index 'db.txt.index': cannot rename the temporary file onto it (Is a directory); no index "
               "was written and any earlier index file is left untouched\n");
     EXPECT_TRUE(std::filesystem::is_directory(dir.file("db.txt.index")));
-    EXPECT_EQ(files_in(dir), (std::vector<std::string>{"db.txt", "db.txt.index"}));
+    EXPECT_EQ(files_in(dir.path()), (std::vector<std::string>{"db.txt", "db.txt.index"}));
 }
 
 TEST(NodesetBuildFailures, AnEarlierIndexIsReplacedNotAppendedTo) {

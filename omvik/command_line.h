@@ -1,0 +1,12 @@
+#pragma once
+// omvik's command line: the subcommands and their options, declared once
+// for parsing and for --help.
+
+namespace omvik {
+
+// Parses the arguments and runs the subcommand they name; returns the exit
+// status. A usage error says what is wrong and the usage on standard error
+// and returns 2; --help prints the help on standard output and returns 0.
+int run_command_line(int argc, const char* const* argv);
+
+}  // namespace omvik

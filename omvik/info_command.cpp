@@ -1,0 +1,84 @@
+// omvik info: what a database holds and how its index stands.
+
+#include <fstream>
+
+#include "cli/input_file.h"
+#include "commands.h"
+#include "human_numbers.h"
+#include "index_state.h"
+#include "json_text.h"
+#include "reading_problems.h"
+#include "reporter.h"
+
+namespace omvik {
+
+namespace {
+
+struct Contents {
+    uint64_t graphs = 0;
+    uint64_t nodes = 0;
+    uint64_t edges = 0;  // distinct undirected edges, a self-loop once
+    uint64_t labels = 0;
+};
+
+void write_stdout(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+
+}  // namespace
+
+int run_info(const InfoOptions& options) {
+    Reporter report;
+    std::ifstream db;
+    InputFailure failure;
+    if (!open_regular_input(options.db, db, failure)) {
+        report.problem(options.db, failure.detail);
+        return 2;
+    }
+    Contents contents;
+    LabelMap labels;
+    GraphReader_gff reader(labels, db);
+    for (;;) {
+        MstlGraph graph(reader.next_graph);
+        if (!reader.readGraph(&graph)) break;
+        contents.nodes += graph.nodes.size();
+        // Every edge is held in both directions: count each pair once.
+        for (const auto& [number, node] : graph.nodes)
+            for (auto it = node.out_neigh.lower_bound(number); it != node.out_neigh.end(); ++it) ++contents.edges;
+    }
+    contents.graphs = static_cast<uint64_t>(reader.next_graph);
+    contents.labels = labels.ids.size();
+    std::string stop = read_stop_problem(reader, options.db);
+    if (!stop.empty()) {
+        report.problem(options.db, stop);
+        return 2;
+    }
+
+    MappedIndex index;
+    LabelMap index_labels;
+    OCPTree tree;
+    IndexState state = load_index(options.db, index, index_labels, tree);
+    const std::string index_file = options.db + ".index";
+    std::string text;
+    if (options.format == "jsonl") {
+        text = "{\"database\":";
+        append_json_string(text, options.db);
+        text += ",\"graphs\":" + std::to_string(contents.graphs) + ",\"nodes\":" + std::to_string(contents.nodes) +
+                ",\"edges\":" + std::to_string(contents.edges) + ",\"labels\":" + std::to_string(contents.labels) +
+                ",\"index\":";
+        append_json_string(text, index_file);
+        text += ",\"index_state\":\"" + std::string(state_name(state.kind)) + "\",\"index_reason\":";
+        append_json_string(text, state.reason);
+        text += ",\"index_bytes\":" + std::to_string(state.bytes) + ",\"index_paths\":" + std::to_string(state.paths) + "}\n";
+    } else {
+        text = options.db + ": " + counted(contents.graphs, "graph", "graphs") + ", " + counted(contents.nodes, "node", "nodes") +
+               ", " + counted(contents.edges, "edge", "edges") + ", " + counted(contents.labels, "label", "labels") + "\n";
+        text += index_file + ": " + state_name(state.kind);
+        if (!state.reason.empty()) text += " (" + state.reason + ")";
+        if (state.kind == IndexState::Kind::fresh || state.kind == IndexState::Kind::stale)
+            text += ", " + megabytes(state.bytes) + ", " + counted(state.paths, "path", "paths");
+        text += "\n";
+    }
+    write_stdout(text);
+    return 0;
+}
+
+}  // namespace omvik

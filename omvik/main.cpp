@@ -1,0 +1,9 @@
+// Entry point of omvik.
+
+#include "cli/standard_streams.h"
+#include "command_line.h"
+
+int main(int argc, char** argv) {
+    prepare_standard_streams();
+    return omvik::run_command_line(argc, argv);
+}

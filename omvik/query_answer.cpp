@@ -1,0 +1,118 @@
+#include "query_answer.h"
+
+#include <algorithm>
+
+namespace omvik {
+
+QueryAnswer::QueryAnswer(ResultWriter& writer, std::size_t query, const std::string& query_name,
+                         const MstlGraph& query_graph, const AnswerLimits& limits)
+    : writer_(writer), query_(query), query_name_(query_name), limits_(limits) {
+    // Dense node k of the search is the k-th smallest node number.
+    node_id dense = 0;
+    for (const auto& [number, node] : query_graph.nodes) {
+        if (node.out_neigh.count(number)) looped_query_nodes_.push_back(dense);
+        ++dense;
+    }
+    mapping_.resize(query_graph.nodes.size());
+}
+
+void QueryAnswer::run(OMVKMatch::MstlARGraph& search_query, GraphReader_gff& reader, const CandidateSet& candidates) {
+    reader_ = &reader;
+    verify_candidates(search_query, reader, candidates, *this, &QueryAnswer::visit, this);
+    end_graph();
+    if (writer_.mode() == ResultMode::total && !stopped_ && line_allowed()) writer_.total(query_, query_name_, total_);
+}
+
+bool QueryAnswer::go_on() {
+    if (limits_.output && !limits_.output->ok()) stopped_ = true;
+    if (stopped_) return false;
+    if (std::chrono::steady_clock::now() >= limits_.deadline) {
+        stopped_ = timed_out_ = true;
+        return false;
+    }
+    if (limits_.progress) limits_.progress(searched_, matches_);
+    return true;
+}
+
+void QueryAnswer::searching(const MstlGraph& graph, OMVKMatch::vnode_map_t&, const std::vector<int>& node_numbers) {
+    end_graph();
+    ++searched_;
+    graph_ = graph.graph_no;
+    node_numbers_ = &node_numbers;
+    in_graph_ = 0;
+    node_sets_.clear();
+    if (!looped_query_nodes_.empty()) {
+        target_looped_.assign(node_numbers.size(), 0);
+        for (std::size_t t = 0; t < node_numbers.size(); ++t) {
+            const MstlGNode& node = graph.nodes.find(node_numbers[t])->second;
+            target_looped_[t] = node.out_neigh.count(node_numbers[t]) ? 1 : 0;
+        }
+    }
+}
+
+void QueryAnswer::skipped(int32_t graph, const std::string& why) { skipped_.emplace_back(graph, why); }
+
+void QueryAnswer::end_graph() {
+    if (graph_ < 0) return;
+    if (in_graph_ > 0) {
+        ++graphs_with_match_;
+        if (writer_.mode() == ResultMode::count && line_allowed())
+            writer_.count(query_, query_name_, graph_, reader_->graph_name(), in_graph_);
+    }
+    graph_ = -1;
+}
+
+bool QueryAnswer::line_allowed() {
+    if (!limits_.lines_left) return true;
+    if (*limits_.lines_left == 0) {
+        stopped_ = true;
+        return false;
+    }
+    if (--*limits_.lines_left == 0) stopped_ = true;
+    return true;
+}
+
+bool QueryAnswer::visit(int n, node_id* c1, node_id* c2, void* self) {
+    return static_cast<QueryAnswer*>(self)->take(n, c1, c2);
+}
+
+// True ends the search of this candidate.
+bool QueryAnswer::take(int n, node_id* c1, node_id* c2) {
+    if (stopped_) return true;
+    // A query self-loop must land on a database self-loop. c1 ascends over
+    // every query node, so query node q sits at position q.
+    for (node_id q : looped_query_nodes_)
+        if (!target_looped_[c2[q]]) return false;
+    if (limits_.unique) {
+        node_set_.assign(reinterpret_cast<const char*>(c2), static_cast<std::size_t>(n) * sizeof(node_id));
+        auto* first = reinterpret_cast<node_id*>(node_set_.data());
+        std::sort(first, first + n);
+        if (!node_sets_.insert(node_set_).second) return false;
+    }
+    ++in_graph_;
+    ++matches_;
+    ++total_;
+    switch (writer_.mode()) {
+        case ResultMode::matches:
+            if (!line_allowed()) return true;
+            for (int i = 0; i < n; ++i) mapping_[c1[i]] = (*node_numbers_)[c2[i]];
+            writer_.match(query_, query_name_, graph_, reader_->graph_name(), mapping_.data(), static_cast<std::size_t>(n));
+            break;
+        case ResultMode::graphs:
+            if (line_allowed()) writer_.graph(query_, query_name_, graph_, reader_->graph_name());
+            return true;
+        case ResultMode::count:
+        case ResultMode::total:
+            break;
+    }
+    if (limits_.output && !limits_.output->ok()) stopped_ = true;
+    if (stopped_) return true;
+    if (limits_.max_per_graph > 0 && in_graph_ >= limits_.max_per_graph) return true;
+    if (std::chrono::steady_clock::now() >= limits_.deadline) {
+        stopped_ = timed_out_ = true;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace omvik

@@ -1,0 +1,28 @@
+#pragma once
+// The query graphs of a command: every graph of every query file, in the
+// order given, all read before any is answered.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "reader/label_map.h"
+#include "reader/mstl_graph.h"
+#include "reporter.h"
+
+namespace omvik {
+
+struct QueryGraph {
+    std::unique_ptr<MstlGraph> graph;
+    std::string name;  // its header without the '#'
+    std::string file;  // as given; "-" for standard input
+};
+
+// Reads every graph of `files` ("-" reads standard input) with `labels`,
+// appending them to `queries`. A file that cannot be opened or read to its
+// clean end is said through `report` and makes the result false; an edge
+// naming an undeclared node is a warning, or with `strict` a failure.
+bool read_query_files(const std::vector<std::string>& files, LabelMap& labels, bool strict, const Reporter& report,
+                      std::vector<QueryGraph>& queries);
+
+}  // namespace omvik
