@@ -126,12 +126,12 @@ bool graph_find(const std::string& db_file, const std::string& query_file) {
         open_input(query_stream, query_file, "query", "the query has no graph");
         MstlGraph query_graph(0);
         GraphReader_gff(labels, query_stream).readGraph(&query_graph);
-        std::string too_large = omvik::matching_limit_exceeded(query_graph);
-        if (!too_large.empty()) {
+        omvik::Problem too_large = omvik::matching_limit_exceeded(query_graph);
+        if (too_large) {
             std::cout << end_time(phase) << '\t';
             phase = start_time();
             std::cout << end_time(phase) << '\t';
-            report_problem("Error in query '" + query_file + "': its first graph cannot be searched, " + too_large);
+            report_problem("Error in query '" + query_file + "': its first graph cannot be searched, " + too_large.text());
             empty_matches();
             return false;
         }

@@ -5,43 +5,22 @@
 namespace nodesets {
 
 void MstlGraphVisitor::load(MstlGraph& graph) {
-    nodes_.clear();
-    numbers_.clear();
-    for (auto& [number, node] : graph.nodes) {
-        nodes_.push_back(&node);
-        numbers_.push_back(number);
-    }
-    // Every neighbour number is a key of the graph, as insertEdge creates both ends.
-    const bool numbers_are_positions = graph.numbered_densely();
-    auto position = [&](int number) {
-        if (numbers_are_positions) return static_cast<uint32_t>(number);
-        return static_cast<uint32_t>(std::lower_bound(numbers_.begin(), numbers_.end(), number) - numbers_.begin());
-    };
-    first_neigh_.clear();
-    neighbours_.clear();
-    for (MstlGNode* node : nodes_) {
-        first_neigh_.push_back(static_cast<uint32_t>(neighbours_.size()));
-        for (int number : node->out_neigh) neighbours_.push_back(position(number));
-        // An in-neighbour that is also an out-neighbour is always reached by
-        // the time the scan gets to it, so only the others are kept. In a
-        // graph read from a file the two sets are equal and none is kept.
-        auto out = node->out_neigh.begin();
-        for (int number : node->in_neigh) {
-            while (out != node->out_neigh.end() && *out < number) ++out;
-            if (out == node->out_neigh.end() || *out != number) neighbours_.push_back(position(number));
-        }
-    }
-    first_neigh_.push_back(static_cast<uint32_t>(neighbours_.size()));
-    visited_.assign(nodes_.size(), 0);
+    graph_.assign(graph);
+    visited_.assign(graph_.size(), 0);
     traversal_ = 0;
 }
 
 bool MstlGraphVisitor::next_neigh(stack_item& item) const {
-    const uint32_t end = first_neigh_[item.node + 1];
+    // Locals, so that the scan position is not stored at every step.
+    const uint32_t* at = item.neigh;
+    const uint32_t* end = graph_.neighbours(item.node).end();
+    const uint32_t* visited = visited_.data();
+    const uint32_t stamp = traversal_;
+    while (at < end && visited[*at] == stamp) ++at;
     // The scan stays on the neighbour it returns; that one is marked by the
     // time it is asked again.
-    while (item.neigh < end && visited_[neighbours_[item.neigh]] == traversal_) ++item.neigh;
-    return item.neigh < end;
+    item.neigh = at;
+    return at < end;
 }
 
 template <class Listener>
@@ -50,20 +29,24 @@ void MstlGraphVisitor::traverse(Listener& to, uint32_t start, unsigned long dept
         std::fill(visited_.begin(), visited_.end(), 0);
         traversal_ = 1;
     }
-    to.start_vertex(*nodes_[start]);
+    // A path holds each node at most once and at most `depth` nodes.
+    const std::size_t most = std::max<std::size_t>(1, std::min<unsigned long long>(depth, graph_.size()));
+    if (stack_.size() < most) stack_.resize(most);
+    stack_item* const path = stack_.data();
+    to.start_vertex(graph_.node(start));
     visited_[start] = traversal_;
-    stack_.clear();
-    stack_.push_back({start, first_neigh_[start]});
-    while (!stack_.empty()) {
-        stack_item& top = stack_.back();
-        if (static_cast<unsigned long long>(stack_.size()) + 1 <= depth && next_neigh(top)) {
-            const uint32_t next = neighbours_[top.neigh];
-            to.discover_vertex(*nodes_[next]);
+    path[0] = {start, graph_.neighbours(start).begin()};
+    std::size_t top = 0;  // the index of the path's last node
+    for (;;) {
+        if (static_cast<unsigned long long>(top) + 2 <= depth && next_neigh(path[top])) {
+            const uint32_t next = *path[top].neigh;
+            to.discover_vertex(graph_.node(next));
             visited_[next] = traversal_;
-            stack_.push_back({next, first_neigh_[next]});
+            path[++top] = {next, graph_.neighbours(next).begin()};
         } else {
-            to.finish_vertex(*nodes_[top.node]);
-            stack_.pop_back();
+            to.finish_vertex(graph_.node(path[top].node));
+            if (top == 0) return;
+            --top;
         }
     }
 }
@@ -71,17 +54,18 @@ void MstlGraphVisitor::traverse(Listener& to, uint32_t start, unsigned long dept
 void MstlGraphVisitor::run(MstlGraph& graph, MstlGNode& start, unsigned long& depth) {
     load(graph);
     // The node's id is -1 for a node made only by an edge: find it by address.
-    const auto position = std::find(nodes_.begin(), nodes_.end(), &start);
-    traverse(*listener, static_cast<uint32_t>(position - nodes_.begin()), depth);
+    uint32_t position = 0;
+    while (position < graph_.size() && &graph_.node(position) != &start) ++position;
+    traverse(*listener, position, depth);
 }
 
 void MstlGraphVisitor::run_all(MstlGraph& graph, unsigned long depth) {
     load(graph);
     // The build's own listener is called directly; any other through its interface.
     if (auto* counting = dynamic_cast<MstlGAllPathListener*>(listener)) {
-        for (uint32_t start = 0; start < nodes_.size(); ++start) traverse(*counting, start, depth);
+        for (uint32_t start = 0; start < graph_.size(); ++start) traverse(*counting, start, depth);
     } else {
-        for (uint32_t start = 0; start < nodes_.size(); ++start) traverse(*listener, start, depth);
+        for (uint32_t start = 0; start < graph_.size(); ++start) traverse(*listener, start, depth);
     }
 }
 

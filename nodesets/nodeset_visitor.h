@@ -6,13 +6,14 @@
 //
 // Neighbours are offered from the out-neighbours, then the in-neighbours,
 // each in ascending node number, skipping the nodes already reached. Marks go
-// by node number, the key the scans look up, so a node created only by an
-// edge (id -1) is marked like any other and no traversal can loop.
+// by dense index, not by id, so a node created only by an edge (id -1) is
+// marked like any other and no traversal can loop.
 
 #include <cstdint>
 #include <vector>
 
 #include "nodeset_listener.h"
+#include "reader/dense_graph.h"
 #include "reader/mstl_graph.h"
 
 namespace nodesets {
@@ -29,14 +30,13 @@ public:
     void run_all(MstlGraph& graph, unsigned long depth);
 
 private:
-    // One node of the current path and its scan position in neighbours_.
+    // One node of the current path and its scan position in its neighbour run.
     struct stack_item {
         uint32_t node;
-        uint32_t neigh;
+        const uint32_t* neigh;
     };
 
-    // Copies the graph's nodes, in ascending number, and their neighbour
-    // lists into the arrays below, neighbours as positions in nodes_.
+    // Rebuilds the dense view and forgets every mark.
     void load(MstlGraph& graph);
     // `Listener` is the listener's own class when known, so that its
     // callbacks are direct calls.
@@ -45,16 +45,14 @@ private:
     // Moves `item` to its next neighbour not yet reached; false when none is left.
     bool next_neigh(stack_item& item) const;
 
-    std::vector<MstlGNode*> nodes_;
-    std::vector<int> numbers_;  // the numbers of nodes_
-    // Node i's out-neighbours, then its in-neighbours, run from first_neigh_[i]
-    // up to first_neigh_[i + 1].
-    std::vector<uint32_t> first_neigh_;
-    std::vector<uint32_t> neighbours_;
+    // Neighbour runs hold the out-neighbours, then only the in-neighbours
+    // that are not out-neighbours: one that is is always reached by the
+    // time the scan gets to it. In a graph read from a file there are none.
+    omvik::DenseGraph graph_;
     // Node i is reached in the current traversal when visited_[i] == traversal_.
     std::vector<uint32_t> visited_;
     uint32_t traversal_ = 0;
-    std::vector<stack_item> stack_;
+    std::vector<stack_item> stack_;  // the current path, grown only for a longer one
 };
 
 }  // namespace nodesets

@@ -2,7 +2,15 @@
 
 #include <CLI/CLI.hpp>
 
+#include <sched.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
 #include <iostream>
+#include <limits>
+#include <thread>
 
 #include "commands.h"
 
@@ -11,6 +19,37 @@ namespace omvik {
 namespace {
 
 constexpr int kUsageError = 2;
+
+// A count of at least 1 that fits 64 bits, said plainly when it is not.
+const CLI::Validator kCount(
+    [](std::string& text) -> std::string {
+        errno = 0;
+        char* end = nullptr;
+        unsigned long long value = std::strtoull(text.c_str(), &end, 10);
+        if (text.empty() || *end != '\0' || text[0] == '-' || errno == ERANGE || value == 0)
+            return "expected a whole number from 1 to " + std::to_string(std::numeric_limits<uint64_t>::max()) +
+                   ", found '" + text + "'";
+        return {};
+    },
+    "N");
+
+// A finite number of seconds above 0.
+const CLI::Validator kSeconds(
+    [](std::string& text) -> std::string {
+        char* end = nullptr;
+        double value = std::strtod(text.c_str(), &end);
+        if (text.empty() || *end != '\0' || !std::isfinite(value) || !(value > 0))
+            return "expected a number of seconds above 0, found '" + text + "'";
+        return {};
+    },
+    "SECONDS");
+
+// The CPUs of the process's affinity mask.
+unsigned available_cpus() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
 
 void add_progress(CLI::App& command, ProgressChoice& progress) {
     command.add_flag("--progress", progress.forced, "Draw a progress line on standard error even when it is not a terminal");
@@ -44,15 +83,17 @@ int run_command_line(int argc, const char* const* argv) {
     graphs->excludes(count);
     query_command->add_flag("--names", query.names, "Name graphs by their header instead of their number (TSV)");
     query_command->add_flag("--unique", query.unique, "One match per distinct set of database nodes");
-    query_command->add_option("--max-per-graph", query.max_per_graph, "At most K matches per graph")
-        ->check(CLI::PositiveNumber);
-    query_command->add_option("--limit", query.limit, "At most N output lines")->check(CLI::PositiveNumber);
+    query_command->add_option("--max-per-graph", query.max_per_graph, "At most K matches per graph")->check(kCount);
+    query_command->add_option("--limit", query.limit, "At most N output lines")->check(kCount);
     query_command->add_option("--timeout", query.timeout, "Seconds per query, from its filter to its last line")
-        ->check(CLI::PositiveNumber);
+        ->check(kSeconds);
     query_command->add_option("--stats", query.stats, "Write one JSON line of figures per query to FILE");
     query_command->add_flag("--build", query.build, "Build the index first when it is missing, damaged or stale");
     query_command->add_flag("--strict", query.strict,
                             "Refuse edges naming undeclared nodes and candidates too large to search");
+    query.threads = available_cpus();
+    query_command->add_option("-j,--jobs", query.threads, "Threads to verify candidates with (default: every CPU this process may use)")
+        ->check(kCount);
     add_progress(*query_command, query.progress);
 
     InfoOptions info;

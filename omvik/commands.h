@@ -38,6 +38,7 @@ struct QueryOptions {
     std::string stats;
     bool build = false;
     bool strict = false;
+    unsigned threads = 1;
     ProgressChoice progress;
 };
 

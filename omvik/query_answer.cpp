@@ -4,9 +4,9 @@
 
 namespace omvik {
 
-QueryAnswer::QueryAnswer(ResultWriter& writer, std::size_t query, const std::string& query_name,
-                         const MstlGraph& query_graph, const AnswerLimits& limits)
-    : writer_(writer), query_(query), query_name_(query_name), limits_(limits) {
+QueryAnswer::QueryAnswer(ResultWriter& writer, const OutputBuffer& output, std::size_t query,
+                         const std::string& query_name, const MstlGraph& query_graph, const AnswerLimits& limits)
+    : writer_(writer), output_(output), query_(query), query_name_(query_name), limits_(limits) {
     // Dense node k of the search is the k-th smallest node number.
     node_id dense = 0;
     for (const auto& [number, node] : query_graph.nodes) {
@@ -16,28 +16,28 @@ QueryAnswer::QueryAnswer(ResultWriter& writer, std::size_t query, const std::str
     mapping_.resize(query_graph.nodes.size());
 }
 
-void QueryAnswer::run(OMVKMatch::MstlARGraph& search_query, GraphReader_gff& reader, const CandidateSet& candidates) {
+void QueryAnswer::run(OMVKMatch::MstlARGraph& search_query, GraphReader_gff& reader, const int32_t* first,
+                      const int32_t* last) {
     reader_ = &reader;
-    verify_candidates(search_query, reader, candidates, *this, &QueryAnswer::visit, this);
+    verify_candidates(search_query, reader, first, last, *this, &QueryAnswer::visit, this);
     end_graph();
-    if (writer_.mode() == ResultMode::total && !stopped_ && line_allowed()) writer_.total(query_, query_name_, total_);
 }
 
-bool QueryAnswer::go_on() {
-    if (limits_.output && !limits_.output->ok()) stopped_ = true;
-    if (stopped_) return false;
-    if (std::chrono::steady_clock::now() >= limits_.deadline) {
+bool QueryAnswer::should_stop() {
+    if (stopped_) return true;
+    if (!output_.ok() || (limits_.cancel && limits_.cancel->load(std::memory_order_relaxed))) stopped_ = true;
+    if (limits_.deadline != std::chrono::steady_clock::time_point::max() && std::chrono::steady_clock::now() >= limits_.deadline)
         stopped_ = timed_out_ = true;
-        return false;
-    }
-    if (limits_.progress) limits_.progress(searched_, matches_);
-    return true;
+    return stopped_;
 }
+
+bool QueryAnswer::go_on() { return !should_stop(); }
 
 void QueryAnswer::searching(const MstlGraph& graph, OMVKMatch::vnode_map_t&, const std::vector<int>& node_numbers) {
     end_graph();
     ++searched_;
     graph_ = graph.graph_no;
+    if (writer_.mode() == ResultMode::count) graph_name_ = reader_->graph_name();
     node_numbers_ = &node_numbers;
     in_graph_ = 0;
     node_sets_.clear();
@@ -57,18 +57,18 @@ void QueryAnswer::end_graph() {
     if (in_graph_ > 0) {
         ++graphs_with_match_;
         if (writer_.mode() == ResultMode::count && line_allowed())
-            writer_.count(query_, query_name_, graph_, reader_->graph_name(), in_graph_);
+            writer_.count(query_, query_name_, graph_, graph_name_, in_graph_);
     }
     graph_ = -1;
 }
 
 bool QueryAnswer::line_allowed() {
-    if (!limits_.lines_left) return true;
-    if (*limits_.lines_left == 0) {
+    if (limits_.line_cap > 0 && lines_ >= limits_.line_cap) {
         stopped_ = true;
         return false;
     }
-    if (--*limits_.lines_left == 0) stopped_ = true;
+    ++lines_;
+    if (limits_.line_cap > 0 && lines_ == limits_.line_cap) stopped_ = true;
     return true;
 }
 
@@ -91,7 +91,6 @@ bool QueryAnswer::take(int n, node_id* c1, node_id* c2) {
     }
     ++in_graph_;
     ++matches_;
-    ++total_;
     switch (writer_.mode()) {
         case ResultMode::matches:
             if (!line_allowed()) return true;
@@ -105,14 +104,8 @@ bool QueryAnswer::take(int n, node_id* c1, node_id* c2) {
         case ResultMode::total:
             break;
     }
-    if (limits_.output && !limits_.output->ok()) stopped_ = true;
-    if (stopped_) return true;
-    if (limits_.max_per_graph > 0 && in_graph_ >= limits_.max_per_graph) return true;
-    if (std::chrono::steady_clock::now() >= limits_.deadline) {
-        stopped_ = timed_out_ = true;
-        return true;
-    }
-    return false;
+    if (should_stop()) return true;
+    return limits_.max_per_graph > 0 && in_graph_ >= limits_.max_per_graph;
 }
 
 }  // namespace omvik

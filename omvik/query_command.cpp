@@ -3,7 +3,6 @@
 
 #include <unistd.h>
 
-#include <charconv>
 #include <chrono>
 #include <fstream>
 #include <memory>
@@ -16,8 +15,7 @@
 #include "index_state.h"
 #include "indexing/replacing_file.h"
 #include "json_text.h"
-#include "query/candidate_search.h"
-#include "query_answer.h"
+#include "query_runner.h"
 #include "query_files.h"
 #include "reporter.h"
 
@@ -84,21 +82,6 @@ std::unique_ptr<MappedIndex> fresh_index(const QueryOptions& options, LabelMap& 
     return nullptr;
 }
 
-// Seconds as a JSON number, to the microsecond.
-std::string json_seconds(double seconds) {
-    char digits[64];
-    auto written = std::to_chars(digits, digits + sizeof digits, seconds > 0 ? seconds : 0.0, std::chars_format::fixed, 6);
-    return std::string(digits, written.ptr);
-}
-
-void append_stats(std::string& line, std::size_t query, const QueryAnswer& answer, uint64_t candidates,
-                  double load, double filter, double verify) {
-    line = "{\"query\":" + std::to_string(query) + ",\"candidates\":" + std::to_string(candidates) +
-           ",\"graphs\":" + std::to_string(answer.graphs_with_match()) + ",\"matches\":" + std::to_string(answer.matches()) +
-           ",\"load_seconds\":" + json_seconds(load) + ",\"filter_seconds\":" + json_seconds(filter) +
-           ",\"verify_seconds\":" + json_seconds(verify) + "}\n";
-}
-
 }  // namespace
 
 int run_query(const QueryOptions& options) {
@@ -124,12 +107,6 @@ int run_query(const QueryOptions& options) {
     std::vector<QueryGraph> queries;
     if (!read_query_files(options.query_files, labels, options.strict, report, queries)) return ExitStatus::kFailed;
 
-    std::ifstream db;
-    if (!open_regular_input(options.db, db, failure)) {
-        report.problem(options.db, failure.detail);
-        return ExitStatus::kFailed;
-    }
-
     FdTarget standard_output(STDOUT_FILENO);
     std::unique_ptr<ReplacingFile> output_file;
     ByteTarget* target = &standard_output;
@@ -151,75 +128,34 @@ int run_query(const QueryOptions& options) {
     }
 
     OutputBuffer out(*target);
-    const OutputFormat format = options.format == "jsonl" ? OutputFormat::jsonl : OutputFormat::tsv;
-    ResultWriter writer(out, format, mode_of(options), options.names);
     std::unique_ptr<OutputBuffer> stats_out;
     if (stats_file) stats_out = std::make_unique<OutputBuffer>(*stats_file);
-    std::string stats_line;
-    uint64_t lines_left = options.limit;
-    uint64_t matches_so_far = 0;
-
-    for (std::size_t q = 0; q < queries.size(); ++q) {
-        if (!out.ok() || (options.limit > 0 && lines_left == 0)) break;
-        QueryGraph& query = queries[q];
-        std::string too_large = matching_limit_exceeded(*query.graph);
-        if (!too_large.empty()) {
-            report.problem(query.file, "query " + std::to_string(q) + " cannot be searched: " + too_large);
-            status.failed();
-            continue;
-        }
-        const Clock::time_point filter_start = Clock::now();
-        OCPTree query_tree;
-        build_query_tree(*query.graph, query_tree);
-        CandidateSet candidates = find_candidates(query_tree, index.get(), database_tree);
-        const Clock::time_point verify_start = Clock::now();
-
-        db.clear();
-        db.seekg(0);
-        GraphReader_gff reader(labels, db);
-        reader.keep_names(options.names || format == OutputFormat::jsonl);
-        AnswerLimits limits;
-        limits.max_per_graph = options.max_per_graph;
-        limits.unique = options.unique;
-        limits.lines_left = options.limit > 0 ? &lines_left : nullptr;
-        limits.output = &out;
-        if (options.timeout > 0)
-            limits.deadline = filter_start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.timeout));
-        if (options.progress.wanted())
-            limits.progress = [&](uint64_t searched, uint64_t found) {
-                if (progress.due())
-                    progress.update(progress_text(searched, reader.bytes_read(), 0, searched, matches_so_far + found,
-                                                  progress.elapsed_seconds()));
-            };
-        std::unique_ptr<OMVKMatch::MstlARGraph> search = searchable_query(*query.graph);
-        QueryAnswer answer(writer, q, query.name, *query.graph, limits);
-        answer.run(*search, reader, candidates);
-        const Clock::time_point verify_end = Clock::now();
-        matches_so_far += answer.matches();
-
-        if (answer.matches() > 0) status.found();
-        for (const auto& [graph, why] : answer.skipped_graphs()) {
-            report.problem(options.db, "graph " + std::to_string(graph) + " is not searched for query " + std::to_string(q) +
-                                           ": " + why);
-            if (options.strict) status.failed(); else status.incomplete();
-        }
-        if (answer.timed_out()) {
-            report.problem("query " + std::to_string(q) + " timed out after " + seconds_text(options.timeout, 3) +
-                           " s: " + std::to_string(answer.candidates_searched()) + " of " +
-                           std::to_string(candidates.size()) + " candidates verified");
-            status.incomplete();
-        }
-        if (stats_out) {
-            append_stats(stats_line, q, answer, candidates.size(), load_seconds, seconds_between(filter_start, verify_start),
-                         seconds_between(verify_start, verify_end));
-            stats_out->put(stats_line.data(), stats_line.size());
-        }
-    }
+    RunSettings settings;
+    settings.format = options.format == "jsonl" ? OutputFormat::jsonl : OutputFormat::tsv;
+    settings.mode = mode_of(options);
+    settings.names = options.names;
+    settings.unique = options.unique;
+    settings.strict = options.strict;
+    settings.max_per_graph = options.max_per_graph;
+    settings.limit = options.limit;
+    settings.timeout = options.timeout;
+    settings.threads = options.threads;
+    settings.load_seconds = load_seconds;
+    RunInputs inputs{options.db, &labels, index.get(), &database_tree, &queries};
+    RunProgress on_progress;
+    if (options.progress.wanted())
+        on_progress = [&](uint64_t verified, uint64_t matches) {
+            if (progress.due())
+                progress.update(progress_text(verified, 0, 0, verified, matches, progress.elapsed_seconds()));
+        };
+    const uint64_t matches_so_far = answer_queries(inputs, settings, out, stats_out.get(), report, status, on_progress);
     progress.clear();
 
     out.flush();
     if (!output_file && standard_output.reader_gone())
         return matches_so_far > 0 ? ExitStatus::kFound : ExitStatus::kNotFound;
+    // A failed run leaves the files it would have replaced as they were.
+    if (status.code() == ExitStatus::kFailed) return ExitStatus::kFailed;
     if (!out.ok()) {
         const std::string what = output_file ? output_file->problem().text() : standard_output.error();
         report.problem(options.output.empty() ? "standard output" : options.output, what.empty() ? "cannot write it" : what);

@@ -32,15 +32,17 @@ private:
 
 class OutputBuffer {
 public:
-    explicit OutputBuffer(ByteTarget& target) : target_(target), buffer_(kSize) {}
+    // `capacity`: bytes gathered before they are handed on.
+    explicit OutputBuffer(ByteTarget& target, std::size_t capacity = kDefaultSize)
+        : target_(target), buffer_(capacity), size_(capacity) {}
     ~OutputBuffer() { flush(); }
     OutputBuffer(const OutputBuffer&) = delete;
     OutputBuffer& operator=(const OutputBuffer&) = delete;
 
     void put(const void* data, std::size_t size) {
-        if (size > kSize - used_) {
+        if (size > size_ - used_) {
             flush();
-            if (size > kSize) {
+            if (size > size_) {
                 ok_ = target_.write_bytes(static_cast<const char*>(data), size) && ok_;
                 return;
             }
@@ -65,7 +67,7 @@ public:
     }
 
 private:
-    static constexpr std::size_t kSize = 1 << 16;
+    static constexpr std::size_t kDefaultSize = 1 << 16;
 
     void put_le(uint64_t value, std::size_t width) {
         unsigned char bytes[8];
@@ -75,6 +77,7 @@ private:
 
     ByteTarget& target_;
     std::vector<char> buffer_;
+    std::size_t size_;
     std::size_t used_ = 0;
     bool ok_ = true;
 };

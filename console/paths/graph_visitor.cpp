@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "paths/simple_path_counter.h"
+#include "reader/dense_graph.h"
 
 bool MstlGraphVisitor::stack_item::next_neigh(NodeMarks& visited) {
     if (on_out) {
@@ -50,9 +51,18 @@ void MstlGraphVisitor::run(MstlGraph& graph, MstlGNode& start, unsigned long& de
 }
 
 void MstlGraphVisitor::run_all(MstlGraph& graph, unsigned long depth) {
-    if (counting_listener_ && SimplePathCounter::applies_to(graph)) {
-        SimplePathCounter(graph).run_all(*counting_listener_, depth);
-        return;
+    if (auto* counting = dynamic_cast<MstlGAllPathListener*>(listener)) {
+        // A view per graph: when the walk runs out of memory, unwinding
+        // frees it too, which leaves the build room to report the failure.
+        const omvik::DenseGraph dense(graph);
+        if (dense.symmetric_with_ids()) {
+            SimplePathCounter(dense).run_all(*counting, depth);
+            return;
+        }
     }
+    run_all_literally(graph, depth);
+}
+
+void MstlGraphVisitor::run_all_literally(MstlGraph& graph, unsigned long depth) {
     for (auto& entry : graph.nodes) run(graph, entry.second, depth);
 }

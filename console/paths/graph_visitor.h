@@ -25,15 +25,13 @@ public:
     MstlGPathListener* listener;
 
     explicit MstlGraphVisitor(MstlGPathListener* path_listener) : listener(path_listener) {}
-    // A visitor on the all-paths listener may count identical walks at once.
-    explicit MstlGraphVisitor(MstlGAllPathListener* path_listener)
-        : listener(path_listener), counting_listener_(path_listener) {}
 
     // Walks every path of at most `depth` nodes from `start`, a node of `graph`.
     void run(MstlGraph& graph, MstlGNode& start, unsigned long& depth);
-    // Runs the walk from every node of `graph` in ascending node number.
+    // Runs the walk from every node of `graph` in ascending node number. An
+    // all-paths listener on a graph of the counter's shape gets the same
+    // counts from SimplePathCounter, which walks each path once.
     void run_all(MstlGraph& graph, unsigned long depth);
-
-private:
-    MstlGAllPathListener* counting_listener_ = nullptr;
+    // The same, always walking literally: the reference the counter agrees with.
+    void run_all_literally(MstlGraph& graph, unsigned long depth);
 };

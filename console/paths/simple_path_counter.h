@@ -7,26 +7,32 @@
 // the two sub-walks are identical. A simple path of k edges is then walked
 // 2^k times; this counter walks it once and reports it as 2^k walks.
 
-#include <algorithm>
 #include <cstdint>
-#include <vector>
 
 #include "paths/counting_listeners.h"
+#include "reader/dense_graph.h"
 #include "reader/mstl_graph.h"
 
 class SimplePathCounter {
 public:
-    // Whether the graph has the shape that makes the shortcut exact.
+    // Whether the graph has the shape that makes the shortcut exact: the
+    // property omvik::DenseGraph::symmetric_with_ids records while it builds.
     static bool applies_to(const MstlGraph& graph);
 
+    // Counts over its own dense view of `graph`.
     explicit SimplePathCounter(MstlGraph& graph);
+    // Counts over `graph`, which must outlive the counter and have
+    // symmetric_with_ids(); nothing is copied.
+    explicit SimplePathCounter(const omvik::DenseGraph& graph) : graph_(graph) {}
+
+    SimplePathCounter(const SimplePathCounter&) = delete;
+    SimplePathCounter& operator=(const SimplePathCounter&) = delete;
 
     // Gives `listener` the same counts as the visitor run from every node in
     // ascending number with the same depth limit.
     void run_all(MstlGAllPathListener& listener, unsigned long depth);
 
 private:
-    std::vector<MstlGNode*> nodes_;     // dense index -> node, ascending number
-    std::vector<uint32_t> first_edge_;  // dense index -> start of its neighbours in edges_
-    std::vector<uint32_t> edges_;       // neighbours as dense indices, ascending
+    omvik::DenseGraph own_;  // empty when counting over a caller's view
+    const omvik::DenseGraph& graph_;
 };

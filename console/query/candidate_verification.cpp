@@ -6,14 +6,22 @@
 
 namespace omvik {
 
-std::string matching_limit_exceeded(const MstlGraph& graph) {
+namespace {
+
+bool ask_interrupted(void* listener) { return static_cast<CandidateListener*>(listener)->interrupted(); }
+
+}  // namespace
+
+Problem matching_limit_exceeded(const MstlGraph& graph) {
     if (graph.nodes.size() > matchlib_limits::kMostNodes)
-        return "it has " + std::to_string(graph.nodes.size()) + " nodes, more than the " +
-               std::to_string(matchlib_limits::kMostNodes) + " the matching library holds";
+        return {"it has " + std::to_string(graph.nodes.size()) + " nodes, more than the " +
+                    std::to_string(matchlib_limits::kMostNodes) + " the matching library holds",
+                {}};
     for (const auto& [number, node] : graph.nodes)
         if (node.out_neigh.size() > matchlib_limits::kMostEdgesOneWay || node.in_neigh.size() > matchlib_limits::kMostEdgesOneWay)
-            return "node " + std::to_string(number) + " has more than the " + std::to_string(matchlib_limits::kMostEdgesOneWay) +
-                   " edges in one direction the matching library holds";
+            return {"node " + std::to_string(number) + " has more than the " +
+                        std::to_string(matchlib_limits::kMostEdgesOneWay) + " edges in one direction the matching library holds",
+                    {}};
     return {};
 }
 
@@ -26,15 +34,22 @@ std::unique_ptr<OMVKMatch::MstlARGraph> searchable_query(MstlGraph& query_graph)
 
 void verify_candidates(OMVKMatch::MstlARGraph& query, GraphReader& reader, const CandidateSet& candidates,
                        CandidateListener& listener, match_visitor visit, void* visit_data) {
+    std::vector<int32_t> ascending(candidates.begin(), candidates.end());
+    verify_candidates(query, reader, ascending.data(), ascending.data() + ascending.size(), listener, visit, visit_data);
+}
+
+void verify_candidates(OMVKMatch::MstlARGraph& query, GraphReader& reader, const int32_t* first, const int32_t* last,
+                       CandidateListener& listener, match_visitor visit, void* visit_data) {
     std::vector<int> node_numbers;
-    for (int32_t g : candidates) {
+    for (; first != last; ++first) {
+        const int32_t g = *first;
         if (!listener.go_on()) return;
         if (!reader.gotoGraph(g)) continue;
         auto graph = std::make_unique<MstlGraph>(g);
         if (!reader.readGraph(graph.get())) continue;
-        std::string too_large = matching_limit_exceeded(*graph);
-        if (!too_large.empty()) {
-            listener.skipped(g, too_large);
+        Problem too_large = matching_limit_exceeded(*graph);
+        if (too_large) {
+            listener.skipped(g, too_large.text());
             continue;
         }
         OMVKMatch::vnode_map_t map;
@@ -42,7 +57,7 @@ void verify_candidates(OMVKMatch::MstlARGraph& query, GraphReader& reader, const
         node_numbers.clear();
         for (const auto& [dense, number] : map.node_to_id) node_numbers.push_back(number);
         listener.searching(*graph, map, node_numbers);
-        OMVKMatch::matchvf_monostate(&query, target.get(), visit, visit_data);
+        OMVKMatch::matchvf_monostate(&query, target.get(), visit, visit_data, &ask_interrupted, &listener);
     }
 }
 

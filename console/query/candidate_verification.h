@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/problem.h"
 #include "match.h"
 #include "query/omvk_match.h"
 #include "query/tree_matching.h"
@@ -26,6 +27,8 @@ public:
     virtual void searching(const MstlGraph& graph, OMVKMatch::vnode_map_t& map, const std::vector<int>& node_numbers) = 0;
     // A candidate the matching library cannot hold, and why.
     virtual void skipped(int32_t graph, const std::string& why) = 0;
+    // Asked now and then during a search: true gives it up where it is.
+    virtual bool interrupted() { return false; }
 
 protected:
     ~CandidateListener() = default;
@@ -37,12 +40,15 @@ protected:
 // or read is passed over (the reader moves only forward).
 void verify_candidates(OMVKMatch::MstlARGraph& query, GraphReader& reader, const CandidateSet& candidates,
                        CandidateListener& listener, match_visitor visit, void* visit_data);
+// The same for the ascending candidates from `first` up to `last`.
+void verify_candidates(OMVKMatch::MstlARGraph& query, GraphReader& reader, const int32_t* first, const int32_t* last,
+                       CandidateListener& listener, match_visitor visit, void* visit_data);
 
 // `query_graph` in the matching library's form, nodes compared by label id.
 // The result points at the labels inside `query_graph`, which must outlive it.
 std::unique_ptr<OMVKMatch::MstlARGraph> searchable_query(MstlGraph& query_graph);
 
-// Why the matching library cannot hold `graph`, or an empty string.
-std::string matching_limit_exceeded(const MstlGraph& graph);
+// Why the matching library cannot hold `graph`, or no problem.
+Problem matching_limit_exceeded(const MstlGraph& graph);
 
 }  // namespace omvik

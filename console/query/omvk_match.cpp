@@ -1,7 +1,8 @@
 #include "query/omvk_match.h"
 
-#include <vector>
+#include <cstddef>
 
+#include "reader/dense_graph.h"
 #include "vf2_mono_state.h"
 
 namespace OMVKMatch {
@@ -17,57 +18,48 @@ node_id vnode_map_t::get_mapped_id(int id) {
 
 namespace {
 
-// Serves a console graph to the graph constructor as it stands, node k
-// being the k-th smallest node number: the same nodes, attributes and
-// ascending out-lists an editor filled from it would deliver, without
-// copying them into the editor's records first. The constructor reads each
-// node's edges in order, so a cursor makes every read constant time.
+// Serves a console graph to the graph constructor from its dense view: node
+// k is the k-th smallest node number, and its out-list is the view's
+// ascending run of out-neighbours, the same nodes, attributes and edges an
+// editor filled from the graph would deliver.
 class ConsoleGraphFeed final : public GraphFeed {
 public:
-    ConsoleGraphFeed(MstlGraph& graph, const vnode_map_t& map) : map_(map), dense_numbers_(graph.numbered_densely()) {
-        nodes_.reserve(graph.nodes.size());
-        for (auto& entry : graph.nodes) nodes_.push_back(&entry.second);
-    }
+    explicit ConsoleGraphFeed(const omvik::DenseGraph& graph) : graph_(graph) {}
 
-    int NodeCount() override { return static_cast<int>(nodes_.size()); }
-    void* GetNodeAttr(node_id node) override { return &nodes_[node]->label; }
-    int OutEdgeCount(node_id node) override { return static_cast<int>(nodes_[node]->out_neigh.size()); }
+    int NodeCount() override { return static_cast<int>(graph_.size()); }
+    void* GetNodeAttr(node_id node) override { return &graph_.node(node).label; }
+    int OutEdgeCount(node_id node) override { return static_cast<int>(graph_.out_neighbours(node).size()); }
     node_id GetOutEdge(node_id node, int i, void** pattr) override {
-        if (node != cursor_node_ || i != cursor_index_) {
-            cursor_node_ = node;
-            cursor_index_ = 0;
-            cursor_ = nodes_[node]->out_neigh.begin();
-            for (; cursor_index_ < i; ++cursor_index_) ++cursor_;
-        }
         *pattr = nullptr;
-        const int neighbour = *cursor_;
-        ++cursor_;
-        ++cursor_index_;
-        // Every neighbour is a node: its dense number is its rank among the
-        // numbers, which is the number itself when they are 0..n-1.
-        return dense_numbers_ ? static_cast<node_id>(neighbour) : map_.id_to_node.at(neighbour);
+        return static_cast<node_id>(graph_.out_neighbours(node)[static_cast<std::size_t>(i)]);
     }
 
 private:
-    const vnode_map_t& map_;
-    std::vector<MstlGNode*> nodes_;
-    bool dense_numbers_;
-    node_id cursor_node_ = NULL_NODE;
-    int cursor_index_ = 0;
-    MstlGNode::NeighbourSet::const_iterator cursor_;
+    const omvik::DenseGraph& graph_;
 };
 
 }  // namespace
 
 MstlARGraph* convertGraf(MstlGraph& g, vnode_map_t& map) {
+    // Handed out in ascending number, the map's dense numbers are the view's indices.
     for (auto& entry : g.nodes) map.get_mapped_id(entry.first);
-    ConsoleGraphFeed feed(g, map);
+    // The view only feeds the constructor, which copies it; one per thread,
+    // reused, spares a verification its allocations for every candidate.
+    thread_local omvik::DenseGraph dense;
+    dense.assign(g);
+    ConsoleGraphFeed feed(dense);
     return new MstlARGraph(&feed);
 }
 
 void matchvf_monostate(MstlARGraph* ag1, MstlARGraph* ag2, match_visitor vis, void* usr_data) {
     VF2MonoState root(ag1, ag2, false);
     match(&root, vis, usr_data);
+}
+
+void matchvf_monostate(MstlARGraph* ag1, MstlARGraph* ag2, match_visitor vis, void* usr_data, search_interrupt interrupt,
+                       void* interrupt_data) {
+    VF2MonoState root(ag1, ag2, false);
+    match(&root, vis, usr_data, interrupt, interrupt_data);
 }
 
 }  // namespace OMVKMatch

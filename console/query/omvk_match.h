@@ -41,5 +41,8 @@ MstlARGraph* convertGraf(MstlGraph& g, vnode_map_t& map);
 
 // Runs one complete all-matches search of `ag1` (pattern) in `ag2`.
 void matchvf_monostate(MstlARGraph* ag1, MstlARGraph* ag2, match_visitor vis, void* usr_data);
+// The same, asking `interrupt` now and then whether to give up.
+void matchvf_monostate(MstlARGraph* ag1, MstlARGraph* ag2, match_visitor vis, void* usr_data, search_interrupt interrupt,
+                       void* interrupt_data);
 
 }  // namespace OMVKMatch

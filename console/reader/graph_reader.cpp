@@ -67,6 +67,7 @@ GraphReader_gff::Scan GraphReader_gff::scan_graph(MstlGraph* graph) {
                     stopped_at(token);
                     return Scan::failed;
                 }
+                header_offset_ = tokens_.token_offset();
                 if (graph && keep_names_) graph_name_.assign(token.substr(1));
                 state = State::node_count;
                 break;

@@ -70,6 +70,9 @@ public:
     const std::string& stop_token() const { return stop_token_; }
     // Bytes taken from the stream so far, for progress.
     uint64_t bytes_read() const { return tokens_.bytes_read(); }
+    // The offset, from where the stream stood when the reader was made, of
+    // the header of the graph last read or skipped.
+    uint64_t header_offset() const { return header_offset_; }
 
     // With names kept, graph_name() is the header of the graph readGraph
     // read last, without its '#'. Off by default: it costs a copy per graph.
@@ -97,6 +100,7 @@ private:
     ReadStop last_stop_ = ReadStop::none;
     int32_t cut_short_graph_ = -1;
     uint64_t stop_offset_ = 0;
+    uint64_t header_offset_ = 0;
     std::string stop_token_;
     bool keep_names_ = false;
     std::string graph_name_;

@@ -1,5 +1,4 @@
-#ifndef ARGEDIT_H
-#define ARGEDIT_H
+#pragma once
 
 #include "argraph.h"
 
@@ -72,5 +71,3 @@ private:
     // Forgets the index stamps from e onwards, after their indices shifted.
     static void ForgetPositions(eNode* e);
 };
-
-#endif

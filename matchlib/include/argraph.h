@@ -1,5 +1,4 @@
-#ifndef ARGRAPH_H
-#define ARGRAPH_H
+#pragma once
 
 // Attributed relational graphs: the directed graphs the matching library
 // searches, the loader interface they are built from, and the comparators and
@@ -217,5 +216,3 @@ public:
         return ARGraph_impl::CompatibleEdge(attr1, attr2);
     }
 };
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef BINARY_GRAPH_LOADER_H
-#define BINARY_GRAPH_LOADER_H
+#pragma once
 
 #include <istream>
 #include <ostream>
@@ -29,5 +28,3 @@ private:
     static unsigned int readWord(std::istream& in);
     static void writeWord(std::ostream& out, unsigned int w);
 };
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef MATCH_H
-#define MATCH_H
+#pragma once
 
 #include "argraph.h"
 #include "state.h"
@@ -21,4 +20,9 @@ bool match(State* s0, int* pn, node_id* c1, node_id* c2);
 // Allocates two pair buffers for the search and one clone per feasible pair.
 int match(State* s0, match_visitor vis, void* usr_data);
 
-#endif
+// Asked every few thousand candidate pairs of a search; true ends the search
+// as if the visitor had asked to stop (how a caller bounds its time).
+typedef bool (*search_interrupt)(void* interrupt_data);
+
+// The same search, asking `interrupt` (null: never) now and then.
+int match(State* s0, match_visitor vis, void* usr_data, search_interrupt interrupt, void* interrupt_data);

@@ -1,5 +1,4 @@
-#ifndef MATCHLIB_ASSERT_H
-#define MATCHLIB_ASSERT_H
+#pragma once
 
 #include <cstdio>
 #include <cstdlib>
@@ -21,5 +20,3 @@ namespace matchlib_detail {
 }
 
 }  // namespace matchlib_detail
-
-#endif

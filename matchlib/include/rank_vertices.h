@@ -1,5 +1,4 @@
-#ifndef RANK_VERTICES_H
-#define RANK_VERTICES_H
+#pragma once
 
 #include "argraph.h"
 
@@ -10,5 +9,3 @@
 // in a new[] array (non-null, also for an empty graph) that the caller
 // releases with delete[]. Reads only the degrees of g.
 node_id* RankVerticesByFrequency(Graph* g);
-
-#endif

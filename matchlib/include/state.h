@@ -1,5 +1,4 @@
-#ifndef STATE_H
-#define STATE_H
+#pragma once
 
 #include "argraph.h"
 
@@ -30,5 +29,3 @@ public:
     // Undoes the pair AddPair added to this object.
     virtual void BackTrack() {}
 };
-
-#endif

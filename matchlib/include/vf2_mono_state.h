@@ -1,5 +1,4 @@
-#ifndef VF2_MONO_STATE_H
-#define VF2_MONO_STATE_H
+#pragma once
 
 #include <cstddef>
 #include <new>
@@ -69,5 +68,3 @@ private:
     int n1, n2;
     long* share_count;
 };
-
-#endif

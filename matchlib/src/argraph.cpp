@@ -1,5 +1,7 @@
 #include "argraph.h"
 
+#include <cstddef>
+
 #include "detail/checked_new.h"
 
 using matchlib_detail::checked_new;
@@ -30,16 +32,16 @@ ARGraph_impl::ARGraph_impl(GraphFeed* loader)
     if (n < 0 || n > max_nodes)
         error("ARGraph_impl: node count %d outside the limit of 0 to %d", n, max_nodes);
 
-    attr = checked_new_array<void*>(n);
+    attr = checked_new_array<void*>(static_cast<std::size_t>(n));
     for (int i = 0; i < n; i++)
         attr[i] = loader->GetNodeAttr(static_cast<node_id>(i));
 
-    in_count = checked_new_array<short>(n);
-    out_count = checked_new_array<short>(n);
-    in = checked_new_array<node_id*>(n);
-    out = checked_new_array<node_id*>(n);
-    in_attr = checked_new_array<void**>(n);
-    out_attr = checked_new_array<void**>(n);
+    in_count = checked_new_array<short>(static_cast<std::size_t>(n));
+    out_count = checked_new_array<short>(static_cast<std::size_t>(n));
+    in = checked_new_array<node_id*>(static_cast<std::size_t>(n));
+    out = checked_new_array<node_id*>(static_cast<std::size_t>(n));
+    in_attr = checked_new_array<void**>(static_cast<std::size_t>(n));
+    out_attr = checked_new_array<void**>(static_cast<std::size_t>(n));
 
     bool strictly_ascending = true;
     for (int i = 0; i < n; i++) {
@@ -49,8 +51,8 @@ ARGraph_impl::ARGraph_impl(GraphFeed* loader)
             error("ARGraph_impl: node %d has %d out-edges, outside the limit of 0 to %d", i, count,
                   max_degree);
         out_count[i] = static_cast<short>(count);
-        out[i] = checked_new_array<node_id>(count);
-        out_attr[i] = checked_new_array<void*>(count);
+        out[i] = checked_new_array<node_id>(static_cast<std::size_t>(count));
+        out_attr[i] = checked_new_array<void*>(static_cast<std::size_t>(count));
         for (int k = 0; k < count; k++) {
             node_id target = loader->GetOutEdge(node, k, &out_attr[i][k]);
             if (target >= n)
@@ -65,9 +67,10 @@ ARGraph_impl::ARGraph_impl(GraphFeed* loader)
         }
     }
 
+    // The in-degrees were counted up from zero, so they are never negative.
     for (int i = 0; i < n; i++) {
-        in[i] = checked_new_array<node_id>(in_count[i]);
-        in_attr[i] = checked_new_array<void*>(in_count[i]);
+        in[i] = checked_new_array<node_id>(static_cast<std::size_t>(in_count[i]));
+        in_attr[i] = checked_new_array<void*>(static_cast<std::size_t>(in_count[i]));
     }
     if (strictly_ascending) {
         // Every edge j -> i is found by a search of out[j] exactly when it is

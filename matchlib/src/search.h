@@ -1,5 +1,4 @@
-#ifndef MATCHLIB_SEARCH_H
-#define MATCHLIB_SEARCH_H
+#pragma once
 
 // The depth-first workers of the match drivers, over the state kind S. With
 // S = State they search any state kind through virtual calls; with a final
@@ -140,12 +139,15 @@ __attribute__((flatten)) bool match(int* pn, node_id* c1, node_id* c2, S* s0) {
     }
 }
 
+// How many feasible pairs pass between two calls of a search's interrupt.
+constexpr int interrupt_interval = 4096;
+
 // Depth first from s0, handing each complete match to vis and counting it
-// through pcount; true as soon as vis asks to stop. s0 itself is never
-// extended.
+// through pcount; true as soon as vis, or the interrupt when there is one,
+// asks to stop. s0 itself is never extended.
 template <class S>
 __attribute__((flatten)) bool match(node_id* c1, node_id* c2, match_visitor vis, void* usr_data,
-                                    S* s0, int* pcount) {
+                                    S* s0, int* pcount, search_interrupt interrupt, void* interrupt_data) {
     if (s0->IsGoal()) {
         ++*pcount;
         int n = s0->CoreLen();
@@ -159,6 +161,7 @@ __attribute__((flatten)) bool match(node_id* c1, node_id* c2, match_visitor vis,
     S* s = s0;
     node_id n1 = NULL_NODE, n2 = NULL_NODE;
     bool stop = false;
+    int until_interrupt = interrupt_interval;
     for (;;) {
         // The state whose search is over: a clone that was a goal or dead,
         // or the level being searched, exhausted or unwound after the stop.
@@ -166,6 +169,13 @@ __attribute__((flatten)) bool match(node_id* c1, node_id* c2, match_visitor vis,
         if (!stop && s->NextPair(&n1, &n2, n1, n2)) {
             if (!s->IsFeasiblePair(n1, n2))
                 continue;
+            if (interrupt && --until_interrupt == 0) {
+                until_interrupt = interrupt_interval;
+                if (interrupt(interrupt_data)) {
+                    stop = true;
+                    continue;
+                }
+            }
             S* s1 = s->Clone();
             s1->AddPair(n1, n2);
             if (s1->IsGoal()) {
@@ -197,8 +207,6 @@ __attribute__((flatten)) bool match(node_id* c1, node_id* c2, match_visitor vis,
 
 // Instantiated in the VF2MonoState module, where its operations are defined.
 extern template bool match(int*, node_id*, node_id*, VF2MonoState*);
-extern template bool match(node_id*, node_id*, match_visitor, void*, VF2MonoState*, int*);
+extern template bool match(node_id*, node_id*, match_visitor, void*, VF2MonoState*, int*, search_interrupt, void*);
 
 }  // namespace matchlib_detail
-
-#endif

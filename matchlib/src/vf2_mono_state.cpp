@@ -382,4 +382,4 @@ void VF2MonoState::BackTrack() {
 // The drivers' workers over this state kind, compiled here so that its
 // operations are inlined into them.
 template bool matchlib_detail::match(int*, node_id*, node_id*, VF2MonoState*);
-template bool matchlib_detail::match(node_id*, node_id*, match_visitor, void*, VF2MonoState*, int*);
+template bool matchlib_detail::match(node_id*, node_id*, match_visitor, void*, VF2MonoState*, int*, search_interrupt, void*);

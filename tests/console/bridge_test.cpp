@@ -54,14 +54,14 @@ TEST(MatchVisitor, WritesOneLinePerMatch) {
 TEST(MatchLimits, NamesWhatTheLibraryCannotHold) {
     MstlGraph small(0);
     small.insertNode(0);
-    EXPECT_EQ(omvik::matching_limit_exceeded(small), "");
+    EXPECT_EQ(omvik::matching_limit_exceeded(small).text(), "");
     MstlGraph star(0);
     for (int i = 0; i <= 32768; ++i) star.insertNode(0);
     for (int i = 1; i <= 32768; ++i) star.insertEdge(0, i);
-    EXPECT_EQ(omvik::matching_limit_exceeded(star), "node 0 has more than the 32767 edges in one direction the matching library holds");
+    EXPECT_EQ(omvik::matching_limit_exceeded(star).text(), "node 0 has more than the 32767 edges in one direction the matching library holds");
     MstlGraph many(0);
     for (int i = 0; i < 65536; ++i) many.insertNode(0);
-    EXPECT_EQ(omvik::matching_limit_exceeded(many), "it has 65536 nodes, more than the 65535 the matching library holds");
+    EXPECT_EQ(omvik::matching_limit_exceeded(many).text(), "it has 65536 nodes, more than the 65535 the matching library holds");
 }
 
 }  // namespace

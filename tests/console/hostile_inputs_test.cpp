@@ -156,6 +156,7 @@ TEST_F(HostileQuery, AnIndexThatCannotBeMappedFailsTheQuery) {
 TEST_F(HostileQuery, ClosedStandardStreamsNeverReachTheMatchesFile) {
     std::filesystem::remove(dir.file("db.txt.index"));
     run_in(dir.path(), kProgram + " -f db.txt q.txt 0<&- 1>&- 2>&-");
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir.file("matches")));
     EXPECT_EQ(matches(), "");
 }
 

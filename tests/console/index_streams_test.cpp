@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 
@@ -139,7 +140,7 @@ TEST(OutputBuffer, ReportsAFailedWrite) {
     ASSERT_TRUE(full.is_open());
     StreamTarget target(full);
     OutputBuffer out(target);
-    for (int i = 0; i < 100000; ++i) out.put_u64(i);
+    for (std::uint64_t i = 0; i < 100000; ++i) out.put_u64(i);
     EXPECT_FALSE(out.flush());
 }
 

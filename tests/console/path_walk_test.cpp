@@ -10,6 +10,7 @@
 #include "paths/graph_visitor.h"
 #include "paths/index_streams.h"
 #include "paths/simple_path_counter.h"
+#include "reader/dense_graph.h"
 
 namespace {
 
@@ -84,8 +85,11 @@ std::string index_graph(MstlGraph& graph, bool literal = false) {
     Listener listener;
     listener.tree = &tree;
     listener.graph_no = 0;
-    MstlGraphVisitor visitor = literal ? MstlGraphVisitor(static_cast<MstlGPathListener*>(&listener)) : MstlGraphVisitor(&listener);
-    visitor.run_all(graph, 4);
+    MstlGraphVisitor visitor(&listener);
+    if (literal)
+        visitor.run_all_literally(graph, 4);
+    else
+        visitor.run_all(graph, 4);
     EXPECT_EQ(listener.current, tree.root);
     return counts(*tree.root);
 }
@@ -152,6 +156,7 @@ TEST(SimplePathCounter, GivesTheCountsOfTheLiteralWalk) {
     for (int round = 0; round < 3000; ++round) {
         MstlGraph graph = random_graph(random, round % 2 == 1);
         shortcut_used += SimplePathCounter::applies_to(graph);
+        ASSERT_EQ(omvik::DenseGraph(graph).symmetric_with_ids(), SimplePathCounter::applies_to(graph)) << "seed 4242, round " << round;
         MstlGraph copy = graph;
         ASSERT_EQ(index_graph<MstlGAllPathListener>(graph), index_graph<MstlGAllPathListener>(copy, true))
             << "seed 4242, round " << round;

@@ -202,12 +202,14 @@ void add_brute_force_matches(const SmallGraph& q, const SmallGraph& g, int graph
 }
 
 SmallGraph random_small_graph(std::mt19937& random, int max_nodes, int max_edges) {
+    // A number in [0, bound) for a positive bound.
+    auto below = [&random](int bound) { return static_cast<int>(random() % static_cast<unsigned>(bound)); };
     SmallGraph g;
-    int n = 1 + static_cast<int>(random() % max_nodes);
-    for (int i = 0; i < n; ++i) g.labels.push_back(static_cast<int>(random() % 3));
-    int m = static_cast<int>(random() % (max_edges + 1));
+    int n = 1 + below(max_nodes);
+    for (int i = 0; i < n; ++i) g.labels.push_back(below(3));
+    int m = below(max_edges + 1);
     for (int e = 0; e < m && n > 1; ++e) {
-        int a = static_cast<int>(random() % n), b = static_cast<int>(random() % n);
+        int a = below(n), b = below(n);
         if (a == b) continue;
         g.edges.insert({a, b});
         g.edges.insert({b, a});
@@ -248,7 +250,7 @@ TEST_F(QueryCommand, AgreesWithBruteForceOnRandomDatabases) {
             SmallGraph q = random_small_graph(random, 4, 4);
             query(as_text(q, "q"));
             std::vector<std::string> expected;
-            for (int g = 0; g < 15; ++g) add_brute_force_matches(q, database[g], g, expected);
+            for (int g = 0; g < 15; ++g) add_brute_force_matches(q, database[static_cast<std::size_t>(g)], g, expected);
             std::sort(expected.begin(), expected.end());
             ASSERT_EQ(sorted_lines(matches()), expected)
                 << "seed " << seed << ", round " << round << ", query " << as_text(q, "q") << "database\n" << db_text;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "query/tree_matching.h"
 
 namespace {
@@ -48,70 +50,86 @@ TEST(TreeMatching, AQueryWithoutNodesMakesNoCall) {
     EXPECT_EQ(listener.calls, "");
 }
 
-struct Graphs {
-    std::initializer_list<std::pair<int32_t, uint64_t>> entries;
-};
-
 void fill(OCPTreeNode* node, std::initializer_list<std::pair<int32_t, uint64_t>> entries) {
     for (auto [graph, count] : entries) node->graphs_infos[graph] = count;
 }
 
-TEST(CandidateFilter, SeedsOnceThenPrunesByCount) {
-    OCPTree query, database;
-    path_end(query.root->add_child(0), 2);
-    path_end(query.root->first_child->add_child(1), 2);
-    fill(database.root->add_child(0), {{0, 2}, {1, 1}, {2, 5}, {3, 2}, {4, 9}});
-    fill(database.root->first_child->add_child(1), {{0, 2}, {2, 1}, {3, 4}});
-    CandidateSet candidates;
-    DefaultOCPTMatchingListener filter(candidates);
-    query.match(database, filter);
-    EXPECT_EQ(candidates, (CandidateSet{0, 3}));  // 1 and 2 fall short, 4 has no entry
+TEST(CandidateFilter, KeepsTheGraphsThatHoldEveryCountedPath) {
+    struct Case {
+        const char* name;
+        std::function<void(OCPTree& query, OCPTree& database)> build;
+        CandidateSet given;
+        CandidateSet expected;
+    } cases[] = {
+        {"seeds once, then prunes by count: 1 and 2 fall short, 4 has no entry",
+         [](OCPTree& query, OCPTree& database) {
+             path_end(query.root->add_child(0), 2);
+             path_end(query.root->first_child->add_child(1), 2);
+             fill(database.root->add_child(0), {{0, 2}, {1, 1}, {2, 5}, {3, 2}, {4, 9}});
+             fill(database.root->first_child->add_child(1), {{0, 2}, {2, 1}, {3, 4}});
+         },
+         {}, {0, 3}},
+        {"a query path the database lacks, even uncounted, empties the set",
+         [](OCPTree& query, OCPTree& database) {
+             path_end(query.root->add_child(0), 1);
+             query.root->add_child(7);
+             fill(database.root->add_child(0), {{0, 1}});
+         },
+         {}, {}},
+        {"nothing reaching the first count stops the matching with an empty set",
+         [](OCPTree& query, OCPTree& database) {
+             path_end(query.root->add_child(0), 3);
+             path_end(query.root->add_child(1), 1);
+             fill(database.root->add_child(0), {{0, 2}});
+             fill(database.root->add_child(1), {{0, 1}});
+         },
+         {}, {}},
+        {"a given set is only pruned, never seeded",
+         [](OCPTree& query, OCPTree& database) {
+             path_end(query.root->add_child(0), 1);
+             fill(database.root->add_child(0), {{1, 1}, {2, 1}, {3, 1}});
+         },
+         {2, 3, 8}, {2, 3}},
+        {"a path counted only for a later query graph keeps every graph with an entry",
+         [](OCPTree& query, OCPTree& database) {
+             OCPTreeNode* q = query.root->add_child(0);
+             q->path_end = true;
+             q->graphs_infos[1] = 4;
+             fill(database.root->add_child(0), {{5, 1}, {6, 0}});
+         },
+         {}, {5, 6}},
+    };
+    for (const Case& c : cases) {
+        OCPTree query, database;
+        c.build(query, database);
+        CandidateSet candidates = c.given;
+        DefaultOCPTMatchingListener filter(candidates);
+        query.match(database, filter);
+        EXPECT_EQ(candidates, c.expected) << c.name;
+    }
 }
 
-TEST(CandidateFilter, AMissingQueryPathEmptiesTheSet) {
-    OCPTree query, database;
-    path_end(query.root->add_child(0), 1);
-    query.root->add_child(7);  // no partner, not even a counted path
-    fill(database.root->add_child(0), {{0, 1}});
-    CandidateSet candidates;
-    DefaultOCPTMatchingListener filter(candidates);
-    query.match(database, filter);
-    EXPECT_TRUE(candidates.empty());
-}
-
-TEST(CandidateFilter, StopsWhenNothingReachesTheFirstCount) {
+TEST(CandidateFilter, SaysToStopWhenNothingReachesTheFirstCount) {
     OCPTree query, database;
     path_end(query.root->add_child(0), 3);
-    path_end(query.root->add_child(1), 1);
     fill(database.root->add_child(0), {{0, 2}});
-    fill(database.root->add_child(1), {{0, 1}});
     CandidateSet candidates;
     DefaultOCPTMatchingListener filter(candidates);
     EXPECT_FALSE(filter.matched_nodes(*query.root->first_child, *database.root->first_child));
     EXPECT_TRUE(candidates.empty());
 }
 
-TEST(CandidateFilter, AGivenSetIsOnlyPruned) {
-    OCPTree query, database;
-    path_end(query.root->add_child(0), 1);
-    fill(database.root->add_child(0), {{1, 1}, {2, 1}, {3, 1}});
-    CandidateSet candidates{2, 3, 8};
-    DefaultOCPTMatchingListener filter(candidates);
-    query.match(database, filter);
-    EXPECT_EQ(candidates, (CandidateSet{2, 3}));
-}
-
-TEST(CandidateFilter, AQueryPathWithoutCountKeepsGraphsWithAnEntry) {
+TEST(CandidateFilter, ReadsTheQueryCountThroughTheSubscript) {
+    // The count of graph 0 is read with operator[], which creates it at 0.
     OCPTree query, database;
     OCPTreeNode* q = query.root->add_child(0);
     q->path_end = true;
-    q->graphs_infos[1] = 4;  // counted for the second query graph only
-    fill(database.root->add_child(0), {{5, 1}, {6, 0}});
+    q->graphs_infos[1] = 4;
+    fill(database.root->add_child(0), {{5, 1}});
     CandidateSet candidates;
     DefaultOCPTMatchingListener filter(candidates);
     query.match(database, filter);
-    EXPECT_EQ(candidates, (CandidateSet{5, 6}));
-    EXPECT_EQ(q->graphs_infos.find(0), 0u);  // the subscript created it
+    EXPECT_EQ(q->graphs_infos.find(0), 0u);
 }
 
 }  // namespace

@@ -21,8 +21,8 @@ int main() {
     BinaryGraphLoader::write(stream, g);
     std::string data = stream.str();
     std::printf("bytes:");
-    for (unsigned char byte : data)
-        std::printf(" %02x", byte);
+    for (char byte : data)
+        std::printf(" %02x", static_cast<unsigned char>(byte));
     std::printf("\n");
 
     BinaryGraphLoader loader(stream);

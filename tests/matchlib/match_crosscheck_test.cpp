@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <numeric>
 #include <random>
 #include <sstream>
 #include <string>
@@ -30,6 +31,7 @@ struct LabelledGraph {
     std::vector<int> edge_labels;
 
     int size() const { return static_cast<int>(node_labels.size()); }
+    int label(int node) const { return node_labels[static_cast<size_t>(node)]; }
 
     // The graph's attributes point into this object, which must outlive it.
     std::unique_ptr<ARGraph_impl> build() {
@@ -60,13 +62,18 @@ struct RandomCase {
 RandomCase random_case(unsigned seed) {
     std::mt19937 rng(seed);
     auto uniform = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    // Sizes and positions come from the same draws as the other numbers, so
+    // each seed keeps its case.
+    auto uniform_size = [&uniform](int lo, int hi) {
+        return static_cast<size_t>(uniform(lo, hi));
+    };
     auto chance = [&rng](double p) { return std::bernoulli_distribution(p)(rng); };
     int node_alphabet = uniform(1, 3), edge_alphabet = uniform(1, 2);
-    double density = std::vector<double>{0.15, 0.3, 0.5}[uniform(0, 2)];
+    double density = std::vector<double>{0.15, 0.3, 0.5}[uniform_size(0, 2)];
 
     RandomCase c;
     LabelledGraph& target = c.target;
-    target.node_labels.resize(uniform(0, 7));
+    target.node_labels.resize(uniform_size(0, 7));
     for (int& label : target.node_labels)
         label = uniform(0, node_alphabet - 1);
     for (int a = 0; a < target.size(); a++)
@@ -80,23 +87,22 @@ RandomCase random_case(unsigned seed) {
     if (chance(0.5) && target.size() > 0) {
         // Planted: pattern node i stands for target node image[i], so at
         // least one monomorphism exists.
-        std::vector<int> image(target.size());
-        for (int i = 0; i < target.size(); i++)
-            image[i] = i;
+        std::vector<int> image(target.node_labels.size());
+        std::iota(image.begin(), image.end(), 0);
         std::shuffle(image.begin(), image.end(), rng);
-        image.resize(uniform(1, std::min(5, target.size())));
+        image.resize(uniform_size(1, std::min(5, target.size())));
         for (int node : image)
-            pattern.node_labels.push_back(target.node_labels[node]);
-        for (int a = 0; a < pattern.size(); a++)
-            for (int b = 0; b < pattern.size(); b++)
+            pattern.node_labels.push_back(target.label(node));
+        for (size_t a = 0; a < image.size(); a++)
+            for (size_t b = 0; b < image.size(); b++)
                 for (size_t k = 0; k < target.edges.size(); k++)
                     if (a != b && target.edges[k] == std::make_pair(image[a], image[b]) &&
                         chance(0.7)) {
-                        pattern.edges.emplace_back(a, b);
+                        pattern.edges.emplace_back(static_cast<int>(a), static_cast<int>(b));
                         pattern.edge_labels.push_back(target.edge_labels[k]);
                     }
     } else {
-        pattern.node_labels.resize(uniform(0, 5));
+        pattern.node_labels.resize(uniform_size(0, 5));
         for (int& label : pattern.node_labels)
             label = uniform(0, node_alphabet - 1);
         for (int a = 0; a < pattern.size(); a++)
@@ -116,30 +122,35 @@ typedef std::vector<int> Mapping;
 // lands on a target edge of the same direction and label, in lexicographic
 // order.
 std::vector<Mapping> all_monomorphisms(const LabelledGraph& pattern, const LabelledGraph& target) {
-    std::vector<std::vector<int>> target_edge(target.size(), std::vector<int>(target.size(), -1));
+    const size_t pattern_nodes = pattern.node_labels.size();
+    const size_t target_nodes = target.node_labels.size();
+    // Node numbers are ints, as in EdgeList and Mapping; where they index,
+    // they are never negative.
+    auto at = [](int node) { return static_cast<size_t>(node); };
+    std::vector<std::vector<int>> target_edge(target_nodes, std::vector<int>(target_nodes, -1));
     for (size_t k = 0; k < target.edges.size(); k++)
-        target_edge[target.edges[k].first][target.edges[k].second] = target.edge_labels[k];
+        target_edge[at(target.edges[k].first)][at(target.edges[k].second)] = target.edge_labels[k];
 
     std::vector<Mapping> result;
-    Mapping image(pattern.size(), -1);
-    std::vector<bool> used(target.size(), false);
+    Mapping image(pattern_nodes, -1);
+    std::vector<bool> used(target_nodes, false);
     auto consistent = [&]() {
         for (size_t k = 0; k < pattern.edges.size(); k++) {
-            int a = image[pattern.edges[k].first], b = image[pattern.edges[k].second];
-            if (a >= 0 && b >= 0 && target_edge[a][b] != pattern.edge_labels[k])
+            int a = image[at(pattern.edges[k].first)], b = image[at(pattern.edges[k].second)];
+            if (a >= 0 && b >= 0 && target_edge[at(a)][at(b)] != pattern.edge_labels[k])
                 return false;
         }
         return true;
     };
-    auto extend = [&](auto& self, int p) -> void {
-        if (p == pattern.size()) {
+    auto extend = [&](auto& self, size_t p) -> void {
+        if (p == pattern_nodes) {
             result.push_back(image);
             return;
         }
-        for (int t = 0; t < target.size(); t++) {
+        for (size_t t = 0; t < target_nodes; t++) {
             if (used[t] || target.node_labels[t] != pattern.node_labels[p])
                 continue;
-            image[p] = t;
+            image[p] = static_cast<int>(t);
             used[t] = true;
             if (consistent())
                 self(self, p + 1);
@@ -147,11 +158,11 @@ std::vector<Mapping> all_monomorphisms(const LabelledGraph& pattern, const Label
             image[p] = -1;
         }
     };
-    extend(extend, 0);
+    extend(extend, size_t{0});
     return result;
 }
 
-typedef std::vector<std::pair<int, int>> PairPath;
+typedef std::vector<std::pair<node_id, node_id>> PairPath;
 
 // Passes every operation to the wrapped state and keeps the pairs added
 // along the current search path, so each match can be seen with the order in
@@ -201,7 +212,7 @@ struct Visit {
 
 struct Recorder {
     PairPath path;
-    int pattern_size;
+    size_t pattern_size;
     std::vector<Visit> visits;
 
     static bool visit(int n, node_id* c1, node_id* c2, void* usr_data) {
@@ -236,7 +247,7 @@ std::string check(RandomCase& c, bool rank_vertices) {
 
     VF2MonoState root(pattern.get(), target.get(), rank_vertices);
     Recorder recorder;
-    recorder.pattern_size = c.pattern.size();
+    recorder.pattern_size = c.pattern.node_labels.size();
     RecordingState recording_root(&root, false, &recorder.path);
     int count = match(&recording_root, Recorder::visit, &recorder);
 
@@ -260,7 +271,7 @@ std::string check(RandomCase& c, bool rank_vertices) {
         const Visit& v = recorder.visits[i];
         if (!v.core_set_ascending)
             return "pattern nodes not ascending in match " + describe(v.image);
-        Mapping from_path(c.pattern.size(), -1);
+        Mapping from_path(c.pattern.node_labels.size(), -1);
         for (const auto& pair : v.path)
             from_path[pair.first] = pair.second;
         if (from_path != v.image)
@@ -286,7 +297,7 @@ std::string check(RandomCase& c, bool rank_vertices) {
     // The drivers search a bare VF2MonoState through direct calls and the
     // wrapped one through the State interface: the same visits either way.
     Recorder direct;
-    direct.pattern_size = c.pattern.size();
+    direct.pattern_size = c.pattern.node_labels.size();
     int direct_count = match(&root, Recorder::visit, &direct);
     std::vector<Mapping> direct_found;
     for (const Visit& v : direct.visits)
@@ -297,16 +308,16 @@ std::string check(RandomCase& c, bool rank_vertices) {
 
     for (State* s0 : {static_cast<State*>(&root), static_cast<State*>(&recording_root)}) {
         int n = -1;
-        std::vector<node_id> c1(c.pattern.size() + 1), c2(c.pattern.size() + 1);
+        std::vector<node_id> c1(c.pattern.node_labels.size() + 1), c2(c1.size());
         bool any = match(s0, &n, c1.data(), c2.data());
         std::string which = s0 == &root ? "bare" : "wrapped";
         if (any != !expected.empty())
             return "first-match driver on the " + which + " root returned " +
                    std::string(any ? "true" : "false");
         if (any) {
-            Mapping first(c.pattern.size(), -1);
+            Mapping first(c.pattern.node_labels.size(), -1);
             for (int i = 0; i < n; i++)
-                first[c1[i]] = c2[i];
+                first[c1[static_cast<size_t>(i)]] = c2[static_cast<size_t>(i)];
             if (n != c.pattern.size() || first != found[0])
                 return "first-match driver on the " + which + " root found " + describe(first) +
                        ", not " + describe(found[0]);

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <numeric>
 #include <random>
 #include <sstream>
 #include <string>
@@ -183,15 +184,15 @@ Run run_first(State* root, bool reference) {
     Run run;
     int clones = 0;
     TracingState traced(root, false, &run.trace, &clones);
-    int pattern_nodes = root->GetGraph1()->NodeCount();
-    std::vector<node_id> c1(pattern_nodes + 1), c2(pattern_nodes + 1);
+    size_t room = static_cast<size_t>(root->GetGraph1()->NodeCount()) + 1;
+    std::vector<node_id> c1(room), c2(room);
     int n = -1;
     bool found = reference ? reference_first(&n, c1.data(), c2.data(), &traced)
                            : match(&traced, &n, c1.data(), c2.data());
     std::ostringstream os;
     os << "found=" << found << " n=" << n;
     for (int i = 0; found && i < n; i++)
-        os << ' ' << c1[i] << "->" << c2[i];
+        os << ' ' << c1[static_cast<size_t>(i)] << "->" << c2[static_cast<size_t>(i)];
     run.result = os.str();
     return run;
 }
@@ -204,7 +205,7 @@ Run run_all(State* root, bool reference, int stop_at) {
     int count = 0;
     if (reference) {
         int n = std::max(root->GetGraph1()->NodeCount(), root->GetGraph2()->NodeCount());
-        std::vector<node_id> c1(n + 1), c2(n + 1);
+        std::vector<node_id> c1(static_cast<size_t>(n) + 1), c2(c1.size());
         reference_all(c1.data(), c2.data(), TracingVisitor::visit, &visitor, &traced, &count);
     } else {
         count = match(&traced, TracingVisitor::visit, &visitor);
@@ -263,18 +264,23 @@ SmallCase random_small_case(unsigned seed) {
     auto uniform = [&rng](int lo, int hi) {
         return std::uniform_int_distribution<int>(lo, hi)(rng);
     };
+    // Sizes and positions come from the same draws as the other numbers, so
+    // each seed keeps its case.
+    auto uniform_size = [&uniform](int lo, int hi) {
+        return static_cast<size_t>(uniform(lo, hi));
+    };
     auto chance = [&rng](double p) { return std::bernoulli_distribution(p)(rng); };
     int alphabet = uniform(1, 2);
-    double density = std::vector<double>{0.2, 0.4, 0.6}[uniform(0, 2)];
+    double density = std::vector<double>{0.2, 0.4, 0.6}[uniform_size(0, 2)];
     SmallCase c;
-    c.target_labels.resize(uniform(0, 7));
+    c.target_labels.resize(uniform_size(0, 7));
     for (int& label : c.target_labels)
         label = uniform(0, alphabet - 1);
     for (int a = 0; a < static_cast<int>(c.target_labels.size()); a++)
         for (int b = 0; b < static_cast<int>(c.target_labels.size()); b++)
             if (chance(a == b ? density / 3 : density))
                 c.target_edges.emplace_back(a, b);
-    c.pattern_labels.resize(uniform(0, 5));
+    c.pattern_labels.resize(uniform_size(0, 5));
     for (int& label : c.pattern_labels)
         label = uniform(0, alphabet - 1);
     for (int a = 0; a < static_cast<int>(c.pattern_labels.size()); a++)
@@ -319,9 +325,9 @@ struct Path : GraphFeed {
     std::vector<int> labels;
     std::unique_ptr<ARGraph_impl> graph;
 
-    Path(int n, bool distinct_labels) : labels(n) {
-        for (int i = 0; i < n; i++)
-            labels[i] = distinct_labels ? i : 0;
+    Path(int n, bool distinct_labels) : labels(static_cast<size_t>(n), 0) {
+        if (distinct_labels)
+            std::iota(labels.begin(), labels.end(), 0);
         graph = std::make_unique<ARGraph<int, void>>(this);
         graph->SetNodeComparator(new IntEqual);
     }
@@ -461,14 +467,14 @@ struct Outcome {
 // Both drivers on root, whose pattern has n nodes, on a small stack.
 Outcome search_on_small_stack(State* root, int n) {
     Outcome outcome;
-    std::vector<node_id> c1(n), c2(n);
+    std::vector<node_id> c1(static_cast<size_t>(n)), c2(c1.size());
     on_small_stack([&] {
         outcome.found = match(root, &outcome.n, c1.data(), c2.data());
         outcome.count = match(root, Outcome::visit, &outcome);
         outcome.core_len_after = root->CoreLen();
     });
     outcome.first_is_identity = outcome.found && outcome.n == n;
-    for (int i = 0; outcome.first_is_identity && i < n; i++)
+    for (size_t i = 0; outcome.first_is_identity && i < c1.size(); i++)
         outcome.first_is_identity = c1[i] == i && c2[i] == i;
     return outcome;
 }
@@ -520,7 +526,7 @@ public:
             *pn2 = static_cast<node_id>(next);
             return true;
         }
-        node_id from = (*image_)[depth - 1];
+        node_id from = image_->back();
         for (int i = 0; i < g2_->OutEdgeCount(from); i++) {
             node_id to = g2_->GetOutEdge(from, i);
             if (prev_n2 == NULL_NODE || to > prev_n2) {
@@ -543,7 +549,7 @@ public:
     bool IsDead() override { return false; }
     int CoreLen() override { return static_cast<int>(image_->size()); }
     void GetCoreSet(node_id* c1, node_id* c2) override {
-        for (int i = 0; i < CoreLen(); i++) {
+        for (size_t i = 0; i < image_->size(); i++) {
             c1[i] = static_cast<node_id>(i);
             c2[i] = (*image_)[i];
         }

@@ -112,3 +112,54 @@ TEST(Match, NodeLabelsThroughThePatternsComparatorRestrictTheMatches) {
 }
 
 }  // namespace
+
+namespace {
+
+// A clique of `n` nodes of one label searched in itself: n! matches, enough
+// feasible pairs to reach the interrupt many times.
+struct CliqueSearch {
+    std::unique_ptr<ARGraph_impl> graph;
+    explicit CliqueSearch(int n) {
+        EdgeList edges;
+        for (int a = 0; a < n; a++)
+            for (int b = 0; b < n; b++)
+                if (a != b) edges.emplace_back(a, b);
+        graph = make_graph(n, edges);
+    }
+};
+
+struct Interrupt {
+    int calls = 0;
+    int answer_true_at = 0;  // never when 0
+    static bool ask(void* self) {
+        Interrupt* interrupt = static_cast<Interrupt*>(self);
+        return ++interrupt->calls == interrupt->answer_true_at;
+    }
+};
+
+TEST(SearchInterrupt, IsAskedNowAndThenAndEndsTheSearchWhenItSaysSo) {
+    CliqueSearch clique(7);  // 5040 matches
+    Collector plain;
+    VF2MonoState plain_root(clique.graph.get(), clique.graph.get(), false);
+    ASSERT_EQ(match(&plain_root, Collector::visit, &plain), 5040);
+
+    // Never saying yes changes nothing: the same matches in the same order.
+    Interrupt patient;
+    Collector heard;
+    VF2MonoState root(clique.graph.get(), clique.graph.get(), false);
+    EXPECT_EQ(match(&root, Collector::visit, &heard, Interrupt::ask, &patient), 5040);
+    EXPECT_EQ(heard.matches, plain.matches);
+    ASSERT_GT(patient.calls, 1);
+
+    // Saying yes ends it: what was visited is a prefix of the whole.
+    Interrupt impatient;
+    impatient.answer_true_at = 1;
+    Collector cut;
+    VF2MonoState cut_root(clique.graph.get(), clique.graph.get(), false);
+    int count = match(&cut_root, Collector::visit, &cut, Interrupt::ask, &impatient);
+    EXPECT_EQ(impatient.calls, 1);
+    EXPECT_LT(count, 5040);
+    EXPECT_EQ(cut.matches, std::vector<Mapping>(plain.matches.begin(), plain.matches.begin() + count));
+}
+
+}  // namespace

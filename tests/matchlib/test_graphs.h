@@ -34,7 +34,7 @@ inline std::unique_ptr<ARGraph_impl> make_graph(int n, const EdgeList& edges,
                                                 const std::vector<void*>& edge_attrs = {}) {
     ARGEdit ed;
     for (int i = 0; i < n; i++)
-        ed.InsertNode(node_attrs.empty() ? nullptr : node_attrs[i]);
+        ed.InsertNode(node_attrs.empty() ? nullptr : node_attrs[static_cast<size_t>(i)]);
     for (size_t k = 0; k < edges.size(); k++)
         ed.InsertEdge(static_cast<node_id>(edges[k].first), static_cast<node_id>(edges[k].second),
                       edge_attrs.empty() ? nullptr : edge_attrs[k]);

@@ -82,8 +82,8 @@ TEST(JsonText, PythonReadsRandomBytesBackAsItsOwnReplacingDecoder) {
             bytes += static_cast<char>(random() % 4 == 0 ? random() % 256 : pool[random() % sizeof pool]);
         }
         char hex[3];
-        for (unsigned char byte : bytes) {
-            std::snprintf(hex, sizeof hex, "%02x", byte);
+        for (char byte : bytes) {
+            std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(byte));
             lines += hex;
         }
         lines += '\t';

@@ -1,5 +1,4 @@
-#ifndef MATCHLIB_DETAIL_CHECKED_NEW_H
-#define MATCHLIB_DETAIL_CHECKED_NEW_H
+#pragma once
 
 #include <cstddef>
 #include <new>
@@ -29,5 +28,3 @@ T* checked_new(Args&&... args) {
 }
 
 }  // namespace matchlib_detail
-
-#endif

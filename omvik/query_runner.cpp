@@ -1,0 +1,377 @@
+#include "query_runner.h"
+
+#include <algorithm>
+#include <charconv>
+#include <atomic>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "cli/input_file.h"
+#include "human_numbers.h"
+#include "query/candidate_search.h"
+#include "reader/graph_offsets.h"
+#include "query_answer.h"
+
+namespace omvik {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double seconds_between(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double>(to - from).count();
+}
+
+// Seconds as a JSON number, to the microsecond.
+std::string json_seconds(double seconds) {
+    char digits[64];
+    auto written = std::to_chars(digits, digits + sizeof digits, seconds > 0 ? seconds : 0.0, std::chars_format::fixed, 6);
+    return std::string(digits, written.ptr);
+}
+
+class StringTarget final : public ByteTarget {
+public:
+    explicit StringTarget(std::string& text) : text_(text) {}
+    bool write_bytes(const char* data, std::size_t size) override {
+        text_.append(data, size);
+        return true;
+    }
+
+private:
+    std::string& text_;
+};
+
+// A query whose candidates are known, and what of its runs has been written.
+struct PreparedQuery {
+    std::size_t number = 0;
+    const QueryGraph* query = nullptr;
+    std::vector<int32_t> candidates;
+    Clock::time_point filter_start, verify_start, verify_end;
+    Clock::time_point deadline = Clock::time_point::max();
+    std::size_t runs_left = 0;
+    bool answered = false;   // some run of it was written
+    bool timed_out = false;  // a run stopped at the deadline: the rest is dropped
+    uint64_t searched = 0, graphs = 0, matches = 0;
+};
+
+// Consecutive candidates of one query, and their records once searched.
+struct Run {
+    PreparedQuery* query = nullptr;
+    std::size_t first = 0, last = 0;  // positions in query->candidates
+    bool claimed = false, done = false;
+    std::string output;
+    uint64_t lines = 0, searched = 0, graphs = 0, matches = 0;
+    bool timed_out = false;
+    bool output_failed = false;
+    std::vector<std::pair<int32_t, std::string>> skipped;
+    Clock::time_point finished;
+};
+
+// One thread's own reading of the database: its stream, reader and
+// dictionary, so that nothing is shared but what is only read.
+class Worker {
+public:
+    static constexpr uint64_t kScanRather = 1 << 18;
+    static constexpr std::size_t kRunBuffer = 1 << 12;
+
+    Worker(const std::string& db_file, const LabelMap& labels, const RunSettings& settings,
+           const std::vector<uint64_t>& offsets)
+        : labels_(labels), settings_(settings), offsets_(offsets) {
+        InputFailure ignored;  // the command has opened the file already
+        open_regular_input(db_file, db_, ignored);
+    }
+
+    void run(Run& run, const std::atomic<bool>& cancel) {
+        PreparedQuery& query = *run.query;
+        if (run.first < run.last) {
+            const int32_t first_graph = query.candidates[run.first];
+            // The reader only moves forward: it starts at the run's first graph
+            // where that graph's offset is known, else over from the start.
+            const auto first = static_cast<std::size_t>(first_graph);
+            const bool known = first < offsets_.size();
+            // A short way forward is cheaper scanned than sought.
+            const bool far = known && reader_ && static_cast<std::size_t>(reader_->next_graph) < offsets_.size() &&
+                             offsets_[first] - offsets_[static_cast<std::size_t>(reader_->next_graph)] > kScanRather;
+            if (!reader_ || reader_->next_graph > first_graph || far) {
+                if (known) {
+                    reader_ = reader_at(labels_, db_, first_graph, offsets_[static_cast<std::size_t>(first_graph)]);
+                } else {
+                    db_.clear();
+                    db_.seekg(0);
+                    reader_ = std::make_unique<GraphReader_gff>(labels_, db_);
+                }
+                reader_->keep_names(settings_.names || settings_.format == OutputFormat::jsonl);
+            }
+            StringTarget target(run.output);
+            OutputBuffer buffer(target, kRunBuffer);
+            ResultWriter writer(buffer, settings_.format, settings_.mode, settings_.names);
+            AnswerLimits limits;
+            limits.max_per_graph = settings_.max_per_graph;
+            limits.unique = settings_.unique;
+            limits.line_cap = settings_.limit;
+            limits.deadline = query.deadline;
+            limits.cancel = &cancel;
+            // The query graph is shared and only read; its searchable form is this run's own.
+            std::unique_ptr<OMVKMatch::MstlARGraph> search = searchable_query(*query.query->graph);
+            QueryAnswer answer(writer, buffer, query.number, query.query->name, *query.query->graph, limits);
+            answer.run(*search, *reader_, query.candidates.data() + run.first, query.candidates.data() + run.last);
+            run.output_failed = !buffer.flush();
+            run.lines = answer.lines();
+            run.searched = answer.candidates_searched();
+            run.graphs = answer.graphs_with_match();
+            run.matches = answer.matches();
+            run.timed_out = answer.timed_out();
+            run.skipped = answer.skipped_graphs();
+        }
+        run.finished = Clock::now();
+    }
+
+private:
+    std::ifstream db_;
+    LabelMap labels_;
+    const RunSettings& settings_;
+    const std::vector<uint64_t>& offsets_;
+    std::unique_ptr<GraphReader_gff> reader_;
+};
+
+// The byte just past the `lines`-th line of `text`.
+std::size_t end_of_lines(const std::string& text, uint64_t lines) {
+    std::size_t at = 0;
+    for (uint64_t i = 0; i < lines; ++i) at = text.find('\n', at) + 1;
+    return at;
+}
+
+class QueryRunner {
+public:
+    QueryRunner(const RunInputs& inputs, const RunSettings& settings, OutputBuffer& out, OutputBuffer* stats,
+                const Reporter& report, ExitStatus& status, const RunProgress& progress)
+        : inputs_(inputs), settings_(settings), out_(out), stats_(stats), report_(report), status_(status),
+          progress_(progress), writer_(out, settings.format, settings.mode, settings.names) {}
+
+    uint64_t run() {
+        const unsigned threads = std::max(1u, settings_.threads);
+        // Runs taken ahead of the output: bounds the records held in memory.
+        ahead_ = threads == 1 ? 1 : 4 * static_cast<std::size_t>(threads);
+        // Where each graph begins, found by one scan, spares every later
+        // reading of the database the scan up to its candidates.
+        std::vector<uint64_t> offsets;
+        if (threads > 1 || inputs_.queries->size() > 1) {
+            std::ifstream db;
+            InputFailure ignored;
+            if (open_regular_input(inputs_.db_file, db, ignored)) offsets = graph_offsets(db);
+        }
+        std::vector<std::unique_ptr<Worker>> workers;
+        for (unsigned i = 0; i < threads; ++i)
+            workers.push_back(std::make_unique<Worker>(inputs_.db_file, *inputs_.labels, settings_, offsets));
+        std::vector<std::thread> pool;
+        if (threads > 1)
+            for (auto& worker : workers) pool.emplace_back([this, &worker] { work(*worker); });
+
+        for (;;) {
+            top_up();
+            std::unique_lock<std::mutex> lock(mutex_);
+            if (window_.empty()) break;
+            Run& front = *window_.front();
+            if (threads == 1) {
+                lock.unlock();
+                workers.front()->run(front, cancel_);
+                lock.lock();
+                front.done = true;
+            } else {
+                // Once stopped, a run no one has taken is dropped unsearched.
+                done_.wait(lock, [&] { return front.done || (cancel_ && !front.claimed); });
+            }
+            std::unique_ptr<Run> finished = std::move(window_.front());
+            window_.pop_front();
+            lock.unlock();
+            work_.notify_one();  // another run may now be taken
+            write(*finished);
+            if (stopped_) cancel_ = true;
+        }
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            closing_ = true;
+        }
+        work_.notify_all();
+        for (std::thread& thread : pool) thread.join();
+        return matches_written_;
+    }
+
+private:
+    // Prepares queries until enough runs wait, or none is left.
+    void top_up() {
+        for (;;) {
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                if (stopped_ || window_.size() >= ahead_ || next_query_ >= inputs_.queries->size()) return;
+            }
+            prepare(next_query_++);
+        }
+    }
+
+    void prepare(std::size_t number) {
+        const QueryGraph& query = (*inputs_.queries)[number];
+        Problem too_large = matching_limit_exceeded(*query.graph);
+        if (too_large) {
+            report_.problem(query.file, "query " + std::to_string(number) + " cannot be searched: " + too_large.text());
+            status_.failed();
+            return;
+        }
+        prepared_.push_back(std::make_unique<PreparedQuery>());
+        PreparedQuery& prepared = *prepared_.back();
+        prepared.number = number;
+        prepared.query = &query;
+        prepared.filter_start = Clock::now();
+        // A timeout beyond what the clock can count is no deadline at all.
+        const double room = std::chrono::duration<double>(Clock::time_point::max() - prepared.filter_start).count();
+        if (settings_.timeout > 0 && settings_.timeout < room)
+            prepared.deadline = prepared.filter_start +
+                                std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(settings_.timeout));
+        OCPTree query_tree;
+        build_query_tree(*query.graph, query_tree);
+        CandidateSet candidates = find_candidates(query_tree, inputs_.index, *inputs_.database_tree);
+        prepared.candidates.assign(candidates.begin(), candidates.end());
+        prepared.verify_start = Clock::now();
+
+        // Runs short enough to spread over the threads, long enough that a
+        // run's reading of the database pays off.
+        const std::size_t count = prepared.candidates.size();
+        const std::size_t threads = std::max(1u, settings_.threads);
+        const std::size_t length = std::clamp<std::size_t>(count / (2 * threads), 8, 128);
+        std::lock_guard<std::mutex> lock(mutex_);
+        std::size_t first = 0;
+        do {
+            auto run = std::make_unique<Run>();
+            run->query = &prepared;
+            run->first = first;
+            run->last = std::min(count, first + length);
+            first = run->last;
+            ++prepared.runs_left;
+            window_.push_back(std::move(run));
+        } while (first < count);
+        work_.notify_all();
+    }
+
+    // Takes the next run no one has taken among those allowed ahead.
+    Run* claim() {
+        if (cancel_) return nullptr;
+        const std::size_t reach = std::min(window_.size(), ahead_);
+        for (std::size_t i = 0; i < reach; ++i)
+            if (!window_[i]->claimed) return window_[i].get();
+        return nullptr;
+    }
+
+    void work(Worker& worker) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            Run* run = nullptr;
+            work_.wait(lock, [&] { return closing_ || (run = claim()) != nullptr; });
+            if (!run) return;
+            run->claimed = true;
+            lock.unlock();
+            worker.run(*run, cancel_);
+            lock.lock();
+            run->done = true;
+            if (run == window_.front().get()) done_.notify_one();  // only the writer waits, for the front
+        }
+    }
+
+    // Hands a finished run to the output, in order.
+    void write(Run& run) {
+        PreparedQuery& query = *run.query;
+        if (!stopped_ && !query.timed_out) {
+            query.answered = true;
+            std::size_t bytes = run.output.size();
+            uint64_t lines = run.lines;
+            if (settings_.limit > 0 && lines_ + lines > settings_.limit) {
+                lines = settings_.limit - lines_;
+                bytes = end_of_lines(run.output, lines);
+            }
+            out_.put(run.output.data(), bytes);
+            lines_ += lines;
+            query.searched += run.searched;
+            query.graphs += run.graphs;
+            query.matches += run.matches;
+            query.verify_end = run.finished;
+            for (const auto& [graph, why] : run.skipped) {
+                report_.problem(inputs_.db_file, "graph " + std::to_string(graph) + " is not searched for query " +
+                                                     std::to_string(query.number) + ": " + why);
+                if (settings_.strict) status_.failed(); else status_.incomplete();
+            }
+            if (run.timed_out) query.timed_out = true;
+            if ((settings_.limit > 0 && lines_ >= settings_.limit) || !out_.ok() || run.output_failed) stopped_ = true;
+            if (progress_) progress_(searched_ + query.searched, matches_written_ + query.matches);
+        }
+        if (--query.runs_left == 0) finish(query);
+    }
+
+    void finish(PreparedQuery& query) {
+        if (query.answered) {
+            searched_ += query.searched;
+            matches_written_ += query.matches;
+            if (query.matches > 0) status_.found();
+            if (settings_.mode == ResultMode::total && !query.timed_out && !stopped_) {
+                writer_.total(query.number, query.query->name, query.matches);
+                if (settings_.limit > 0 && ++lines_ >= settings_.limit) stopped_ = true;
+            }
+            if (query.timed_out) {
+                report_.problem("query " + std::to_string(query.number) + " timed out after " +
+                                seconds_text(settings_.timeout, 3) + ": " + std::to_string(query.searched) + " of " +
+                                std::to_string(query.candidates.size()) + " candidates verified");
+                status_.incomplete();
+            }
+            if (stats_) write_stats(query);
+        }
+        prepared_.pop_front();
+    }
+
+    void write_stats(const PreparedQuery& query) {
+        const Clock::time_point end = query.verify_end > query.verify_start ? query.verify_end : query.verify_start;
+        std::string line = "{\"query\":" + std::to_string(query.number) +
+                           ",\"candidates\":" + std::to_string(query.candidates.size()) +
+                           ",\"graphs\":" + std::to_string(query.graphs) + ",\"matches\":" + std::to_string(query.matches) +
+                           ",\"load_seconds\":" + json_seconds(settings_.load_seconds) +
+                           ",\"filter_seconds\":" + json_seconds(seconds_between(query.filter_start, query.verify_start)) +
+                           ",\"verify_seconds\":" + json_seconds(seconds_between(query.verify_start, end)) + "}\n";
+        stats_->put(line.data(), line.size());
+    }
+
+    const RunInputs& inputs_;
+    const RunSettings& settings_;
+    OutputBuffer& out_;
+    OutputBuffer* stats_;
+    const Reporter& report_;
+    ExitStatus& status_;
+    const RunProgress& progress_;
+    ResultWriter writer_;  // the lines the output itself adds: per-query totals
+
+    std::mutex mutex_;
+    std::condition_variable work_;
+    std::condition_variable done_;
+    std::deque<std::unique_ptr<Run>> window_;  // runs not yet written, in output order
+    std::size_t ahead_ = 1;
+    bool closing_ = false;
+    std::atomic<bool> cancel_{false};
+
+    // Touched by the writing thread alone.
+    std::deque<std::unique_ptr<PreparedQuery>> prepared_;
+    std::size_t next_query_ = 0;
+    bool stopped_ = false;
+    uint64_t lines_ = 0;
+    uint64_t searched_ = 0;
+    uint64_t matches_written_ = 0;
+};
+
+}  // namespace
+
+uint64_t answer_queries(const RunInputs& inputs, const RunSettings& settings, OutputBuffer& out, OutputBuffer* stats,
+                        const Reporter& report, ExitStatus& status, const RunProgress& progress) {
+    return QueryRunner(inputs, settings, out, stats, report, status, progress).run();
+}
+
+}  // namespace omvik
