@@ -25,30 +25,30 @@ const char* const kMatchesFile = "matches";
 // The matches file is replaced whole or not at all, never through an entry
 // that is not a regular file or a link; it need not reach the disk before
 // the command ends.
-ReplacingFile::Options matches_options() {
-    ReplacingFile::Options options;
+omvik::ReplacingFile::Options matches_options() {
+    omvik::ReplacingFile::Options options;
     options.durable = false;
     options.regular_target_only = true;
     return options;
 }
 
 bool matches_not_written(const omvik::Problem& problem) {
-    report_problem(std::string("Error writing '") + kMatchesFile + "': " + problem.text());
+    omvik::report_problem(std::string("Error writing '") + kMatchesFile + "': " + problem.text());
     return false;
 }
 
 // Replaces the matches file with an empty one; false, said on standard
 // error, when it cannot.
 bool empty_matches() {
-    omvik::Problem problem = write_replacing(kMatchesFile, [](OutputBuffer&) {}, matches_options());
+    omvik::Problem problem = omvik::write_replacing(kMatchesFile, [](omvik::OutputBuffer&) {}, matches_options());
     return !problem || matches_not_written(problem);
 }
 
 // Opens an input file, saying on standard error when it cannot be read.
 void open_input(std::ifstream& in, const std::string& path, const std::string& role, const std::string& consequence) {
-    InputFailure failure;
-    if (!open_regular_input(path, in, failure))
-        report_problem(omvik::reading_error(role, path, failure.detail + "; " + consequence));
+    omvik::InputFailure failure;
+    if (!omvik::open_regular_input(path, in, failure))
+        omvik::report_problem(omvik::reading_error(role, path, failure.detail + "; " + consequence));
 }
 
 void warn_if_older(const std::string& index_file, const std::string& db_file) {
@@ -57,7 +57,7 @@ void warn_if_older(const std::string& index_file, const std::string& db_file) {
     bool older = index_info.st_mtim.tv_sec < db_info.st_mtim.tv_sec ||
                  (index_info.st_mtim.tv_sec == db_info.st_mtim.tv_sec && index_info.st_mtim.tv_nsec < db_info.st_mtim.tv_nsec);
     if (older)
-        report_problem("Warning: index '" + index_file + "' is older than its database '" + db_file +
+        omvik::report_problem("Warning: index '" + index_file + "' is older than its database '" + db_file +
                        "'; rebuild it with -b if the database has changed");
 }
 
@@ -69,9 +69,9 @@ bool verify(MstlGraph& query_graph, const std::string& db_file, LabelMap& labels
     open_input(db_stream, db_file, "database", "no candidate can be verified");
     GraphReader_gff database_reader(labels, db_stream);
 
-    ReplacingFile matches_file(kMatchesFile, matches_options());
+    omvik::ReplacingFile matches_file(kMatchesFile, matches_options());
     if (!matches_file.open()) return matches_not_written(matches_file.problem());
-    TargetStream matches(matches_file);
+    omvik::TargetStream matches(matches_file);
     {
         MatchManager manager(query_graph, database_reader, matches);
         manager.run(candidates);
@@ -95,25 +95,25 @@ bool graph_find(const std::string& db_file, const std::string& query_file) {
         const std::string index_file = db_file + ".index";
         LabelMap labels;
         OCPTree database_tree;
-        MappedIndex index;
-        const MappedIndex::Loaded loaded = index.load(index_file, labels, database_tree);
+        omvik::MappedIndex index;
+        const omvik::MappedIndex::Loaded loaded = index.load(index_file, labels, database_tree);
         const std::string problem = loaded.problem.text();
         std::cout << end_time(phase) << '\t';
         switch (loaded.outcome) {
-            case MappedIndex::Outcome::damaged:
-                report_problem(omvik::reading_error("index", index_file, "damaged, " + problem + "; rebuild it with -b"));
+            case omvik::MappedIndex::Outcome::damaged:
+                omvik::report_problem(omvik::reading_error("index", index_file, "damaged, " + problem + "; rebuild it with -b"));
                 empty_matches();
                 return false;
-            case MappedIndex::Outcome::cannot_read:
-                report_problem(omvik::reading_error("index", index_file, problem + "; the query is not answered"));
+            case omvik::MappedIndex::Outcome::cannot_read:
+                omvik::report_problem(omvik::reading_error("index", index_file, problem + "; the query is not answered"));
                 empty_matches();
                 return false;
-            case MappedIndex::Outcome::missing:
-                report_problem(omvik::reading_error("index", index_file, problem + "; build it with -b " + db_file));
+            case omvik::MappedIndex::Outcome::missing:
+                omvik::report_problem(omvik::reading_error("index", index_file, problem + "; build it with -b " + db_file));
                 labels.ids.clear();
                 database_tree.reset_root();
                 break;
-            case MappedIndex::Outcome::loaded:
+            case omvik::MappedIndex::Outcome::loaded:
                 warn_if_older(index_file, db_file);
                 break;
         }
@@ -131,7 +131,7 @@ bool graph_find(const std::string& db_file, const std::string& query_file) {
             std::cout << end_time(phase) << '\t';
             phase = start_time();
             std::cout << end_time(phase) << '\t';
-            report_problem("Error in query '" + query_file + "': its first graph cannot be searched, " + too_large.text());
+            omvik::report_problem("Error in query '" + query_file + "': its first graph cannot be searched, " + too_large.text());
             empty_matches();
             return false;
         }
@@ -147,7 +147,7 @@ bool graph_find(const std::string& db_file, const std::string& query_file) {
 
         phase = start_time();
         doing = "finding the candidates";
-        bool indexed = loaded.outcome == MappedIndex::Outcome::loaded;
+        bool indexed = loaded.outcome == omvik::MappedIndex::Outcome::loaded;
         CandidateSet candidates = omvik::find_candidates(query_tree, indexed ? &index : nullptr, database_tree);
         std::cout << end_time(phase) << '\t';
 
@@ -156,7 +156,7 @@ bool graph_find(const std::string& db_file, const std::string& query_file) {
         if (!verify(query_graph, db_file, labels, candidates)) return false;
         std::cout << end_time(phase) << '\t';
     } catch (const std::bad_alloc&) {
-        report_problem("Error answering query '" + query_file + "': out of memory " + doing);
+        omvik::report_problem("Error answering query '" + query_file + "': out of memory " + doing);
         return false;
     }
     std::cout << end_time(total) << '\n';

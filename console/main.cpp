@@ -8,9 +8,9 @@
 #include "commands.h"
 
 int main(int argc, char** argv) {
-    prepare_standard_streams();
+    omvik::prepare_standard_streams();
     if (argc <= 1) {
-        too_few_parameters();
+        omvik::too_few_parameters();
         return 0;
     }
     const std::string mode = argv[1];

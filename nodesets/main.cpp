@@ -13,12 +13,12 @@ int32_t NTHREADS = 1;
 }  // namespace nodesets
 
 int main(int argc, char** argv) {
-    prepare_standard_streams();
+    omvik::prepare_standard_streams();
     if (argc <= 1) {
-        too_few_parameters();
+        omvik::too_few_parameters();
         return 0;
     }
-    nodesets::NTHREADS = parse_c_int(argv[1]);
+    nodesets::NTHREADS = omvik::parse_c_int(argv[1]);
     const std::string mode = argc > 2 ? argv[2] : "";
     if (mode == "-b" && argc == 4) {
         if (!nodesets::graph_build(argv[3]))

@@ -11,6 +11,6 @@ namespace nodesets {
 
 using OCPTreeNode = PathTreeNode<OCPTNGraphsInfos>;
 using OCPTree = PathTree<OCPTNGraphsInfos>;
-using OMVKIndex = BasicOMVKIndex<OCPTree>;
+using OMVKIndex = omvik::BasicOMVKIndex<OCPTree>;
 
 }  // namespace nodesets

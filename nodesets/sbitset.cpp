@@ -73,14 +73,14 @@ void sbitset::resize_slowly(unsigned long n) {
     nbits_ = n;
 }
 
-void write_sbitset(OutputBuffer& out, const sbitset& bits) {
+void write_sbitset(omvik::OutputBuffer& out, const sbitset& bits) {
     out.put_u64(bits.nbits());
     if (bits.nbytes() > 0) out.put(bits.data(), bits.nbytes());
 }
 
 std::ostream& operator<<(std::ostream& out, const sbitset& bits) {
-    StreamTarget target(out);
-    OutputBuffer buffer(target);
+    omvik::StreamTarget target(out);
+    omvik::OutputBuffer buffer(target);
     write_sbitset(buffer, bits);
     buffer.flush();
     return out;

@@ -85,7 +85,7 @@ private:
 };
 
 // The serialised form: the bit count as 8 little-endian bytes, then the bytes in use.
-void write_sbitset(OutputBuffer& out, const sbitset& bits);
+void write_sbitset(omvik::OutputBuffer& out, const sbitset& bits);
 std::ostream& operator<<(std::ostream& out, const sbitset& bits);
 
 }  // namespace nodesets

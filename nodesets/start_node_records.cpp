@@ -12,12 +12,12 @@ OCPTNGraphInfo& OCPTNGraphsInfos::find_or_insert(int32_t graph_no) {
     return at->second;
 }
 
-void write_graph_info(OutputBuffer& out, const OCPTNGraphInfo& info) {
+void write_graph_info(omvik::OutputBuffer& out, const OCPTNGraphInfo& info) {
     out.put_u32(static_cast<uint32_t>(info.count));
     write_sbitset(out, info.start_nodes);
 }
 
-void write_graphs_infos(OutputBuffer& out, const OCPTNGraphsInfos& infos) {
+void write_graphs_infos(omvik::OutputBuffer& out, const OCPTNGraphsInfos& infos) {
     out.put_u64(infos.size());
     for (const auto& [graph_no, info] : infos) {
         out.put_u32(static_cast<uint32_t>(graph_no));

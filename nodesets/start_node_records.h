@@ -44,9 +44,9 @@ private:
 };
 
 // One graph entry: the count as 4 bytes, then the bitset's serialised form.
-void write_graph_info(OutputBuffer& out, const OCPTNGraphInfo& info);
+void write_graph_info(omvik::OutputBuffer& out, const OCPTNGraphInfo& info);
 // The entry count as 8 bytes, then per entry the graph number as 4 bytes and
 // the record.
-void write_graphs_infos(OutputBuffer& out, const OCPTNGraphsInfos& infos);
+void write_graphs_infos(omvik::OutputBuffer& out, const OCPTNGraphsInfos& infos);
 
 }  // namespace nodesets

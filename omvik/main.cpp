@@ -4,6 +4,6 @@
 #include "command_line.h"
 
 int main(int argc, char** argv) {
-    prepare_standard_streams();
+    omvik::prepare_standard_streams();
     return omvik::run_command_line(argc, argv);
 }

@@ -34,11 +34,11 @@ int walks(const char* index_file) {
 }
 
 int candidates(const std::string& db_file, const char* query_file) {
-    MappedIndex index;
+    omvik::MappedIndex index;
     LabelMap labels;
     OCPTree database;
-    MappedIndex::Loaded loaded = index.load(db_file + ".index", labels, database);
-    if (loaded.outcome != MappedIndex::Outcome::loaded) {
+    omvik::MappedIndex::Loaded loaded = index.load(db_file + ".index", labels, database);
+    if (loaded.outcome != omvik::MappedIndex::Outcome::loaded) {
         std::fprintf(stderr, "cannot load the index: %s\n", loaded.problem.text().c_str());
         return 1;
     }

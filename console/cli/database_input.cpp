@@ -4,6 +4,8 @@
 #include "cli/problem.h"
 #include "cli/input_file.h"
 
+namespace omvik {
+
 namespace {
 std::string database_error(const std::string& db_file, const std::string& what) {
     return omvik::reading_error("database", db_file, what);
@@ -41,3 +43,5 @@ void report_index_not_written(const std::string& index_file, const std::string& 
     report_problem("Error writing index '" + index_file + "': " + problem +
                    "; no index was written and any earlier index file is left untouched");
 }
+
+}  // namespace omvik

@@ -7,6 +7,8 @@
 
 #include "reader/graph_reader.h"
 
+namespace omvik {
+
 // Opens `db_file` for reading; reports when it cannot be opened or is not a
 // regular file (the build then indexes no graph).
 void open_database(const std::string& db_file, std::ifstream& in);
@@ -17,3 +19,5 @@ void report_read_result(const std::string& db_file, const GraphReader_gff& reade
 
 // Reports that the index file could not be written, with `problem` saying why.
 void report_index_not_written(const std::string& index_file, const std::string& problem);
+
+}  // namespace omvik

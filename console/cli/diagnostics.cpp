@@ -6,6 +6,8 @@
 #include <cstring>
 #include <iostream>
 
+namespace omvik {
+
 void report_problem(const std::string& line) {
     static const bool output_is_terminal = ::isatty(STDOUT_FILENO) == 1;
     if (output_is_terminal) std::cout.flush();
@@ -14,3 +16,5 @@ void report_problem(const std::string& line) {
 }
 
 std::string last_os_error() { return std::strerror(errno); }
+
+}  // namespace omvik

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+namespace omvik {
+
 namespace {
 
 constexpr int kNoFile = -1;
@@ -59,3 +61,5 @@ bool open_regular_input(const std::string& path, std::ifstream& in, InputFailure
     }
     return true;
 }
+
+}  // namespace omvik

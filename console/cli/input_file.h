@@ -6,6 +6,8 @@
 #include <fstream>
 #include <string>
 
+namespace omvik {
+
 // Why an input file could not be opened.
 struct InputFailure {
     enum class Kind { none, missing, not_regular, unreadable };
@@ -20,3 +22,5 @@ int open_regular_file(const std::string& path, InputFailure& failure);
 
 // Opens `in` on the regular file `path`; false with `failure` set otherwise.
 bool open_regular_input(const std::string& path, std::ifstream& in, InputFailure& failure);
+
+}  // namespace omvik

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <csignal>
 
+namespace omvik {
+
 void prepare_standard_streams() {
     for (int fd = 0; fd <= 2; ++fd) {
         if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
@@ -15,3 +17,5 @@ void prepare_standard_streams() {
     }
     std::signal(SIGPIPE, SIG_IGN);
 }
+
+}  // namespace omvik

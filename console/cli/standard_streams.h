@@ -1,4 +1,7 @@
 #pragma once
+
+namespace omvik {
+
 // What every program does first about its standard streams.
 
 // Opens any of descriptors 0, 1 and 2 that is closed on /dev/null, so that
@@ -6,3 +9,5 @@
 // and ignores SIGPIPE, so that a reader of standard output going away makes
 // writes fail instead of ending the program before its work is done.
 void prepare_standard_streams();
+
+}  // namespace omvik

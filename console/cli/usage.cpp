@@ -8,7 +8,7 @@ void usage() {
     std::cout << "omvik_console -f db_file.txt query_file.txt\tQuery only" << std::endl;
 }
 
-void too_few_parameters() {
+void omvik::too_few_parameters() {
     std::cout << "\nToo few parameters.\n" << std::endl;
     usage();
 }

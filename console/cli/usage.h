@@ -3,5 +3,9 @@
 
 // The three usage lines.
 void usage();
+namespace omvik {
+
 // The "Too few parameters." text, then the usage lines.
 void too_few_parameters();
+
+}  // namespace omvik

@@ -10,6 +10,8 @@
 #include "indexing/output_buffer.h"
 #include "reader/label_map.h"
 
+namespace omvik {
+
 // The objects an index file is written from and read into.
 template <class Tree>
 struct BasicOMVKIndex {
@@ -62,3 +64,5 @@ void write_index(OutputBuffer& out, const BasicOMVKIndex<Tree>& index) {
     write_dictionary(out, index.labels);
     write_tree(out, index.tree);
 }
+
+}  // namespace omvik

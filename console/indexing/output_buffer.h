@@ -8,6 +8,8 @@
 #include <ostream>
 #include <vector>
 
+namespace omvik {
+
 // Where a full buffer goes. Returns false when the bytes could not be written.
 class ByteTarget {
 public:
@@ -81,3 +83,5 @@ private:
     std::size_t used_ = 0;
     bool ok_ = true;
 };
+
+}  // namespace omvik

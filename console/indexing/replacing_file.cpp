@@ -11,6 +11,8 @@
 #include <cstring>
 #include <ctime>
 
+namespace omvik {
+
 namespace {
 
 // Attempts at a fresh temporary name before giving up.
@@ -193,3 +195,5 @@ omvik::Problem write_replacing(const std::string& path, const std::function<void
     if (!file.commit()) return file.problem();
     return {};
 }
+
+}  // namespace omvik

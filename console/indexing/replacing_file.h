@@ -17,6 +17,8 @@
 #include "cli/problem.h"
 #include "indexing/output_buffer.h"
 
+namespace omvik {
+
 struct ReplaceOptions {
     // The file and then its folder are flushed to disk (fsync), so that the
     // new file is surely there once the rename has succeeded. Without it the
@@ -73,3 +75,5 @@ private:
 // buffer. What went wrong, or no problem.
 omvik::Problem write_replacing(const std::string& path, const std::function<void(OutputBuffer&)>& write,
                             ReplaceOptions options = ReplaceOptions());
+
+}  // namespace omvik

@@ -49,8 +49,8 @@ Problem index_graphs(GraphReader& reader, Tree& tree, Indexed indexed) {
 template <class Tree>
 Problem write_index_file(const std::string& index_file, LabelMap& labels, Tree& tree) {
     try {
-        BasicOMVKIndex<Tree> index(labels, tree);
-        return write_replacing(index_file, [&](OutputBuffer& out) { write_index(out, index); });
+        omvik::BasicOMVKIndex<Tree> index(labels, tree);
+        return omvik::write_replacing(index_file, [&](omvik::OutputBuffer& out) { omvik::write_index(out, index); });
     } catch (const std::bad_alloc&) {
         return {"out of memory writing it", {}};
     }
@@ -65,7 +65,7 @@ template <class Tree, class Listener, class Visitor, class EndOfPhase>
 bool build_index(const std::string& db_file, EndOfPhase end_of_phase) {
     const std::string index_file = db_file + ".index";
     std::ifstream db;
-    open_database(db_file, db);
+    omvik::open_database(db_file, db);
     LabelMap labels;
     GraphReader_gff reader(labels, db);
     Tree tree;
@@ -74,10 +74,10 @@ bool build_index(const std::string& db_file, EndOfPhase end_of_phase) {
     omvik::Problem problem = omvik::index_graphs<Tree, Listener, Visitor>(reader, tree, [](int32_t) {});
     end_of_phase();
     if (!problem) {
-        report_read_result(db_file, reader);
+        omvik::report_read_result(db_file, reader);
         problem = omvik::write_index_file(index_file, labels, tree);
     }
     end_of_phase();
-    if (problem) report_index_not_written(index_file, problem.text());
+    if (problem) omvik::report_index_not_written(index_file, problem.text());
     return !problem;
 }

@@ -9,6 +9,8 @@
 
 #include "indexing/output_buffer.h"
 
+namespace omvik {
+
 class TargetStreambuf final : public std::streambuf {
 public:
     explicit TargetStreambuf(ByteTarget& target) : target_(target), buffer_(kSize) {
@@ -49,3 +51,5 @@ public:
 private:
     TargetStreambuf buffer_;
 };
+
+}  // namespace omvik

@@ -5,7 +5,7 @@
 #include "paths/simple_path_counter.h"
 #include "reader/dense_graph.h"
 
-bool MstlGraphVisitor::stack_item::next_neigh(NodeMarks& visited) {
+bool MstlGraphVisitor::stack_item::next_neigh(omvik::NodeMarks& visited) {
     if (on_out) {
         if (at_start)
             at_start = false;
@@ -27,7 +27,7 @@ bool MstlGraphVisitor::stack_item::next_neigh(NodeMarks& visited) {
 
 void MstlGraphVisitor::run(MstlGraph& graph, MstlGNode& start, unsigned long& depth) {
     std::vector<stack_item> stack;
-    NodeMarks visited(graph.nodes.size());
+    omvik::NodeMarks visited(graph.nodes.size());
     listener->start_vertex(start);
     visited.set(start.id, true);
     stack.emplace_back(&start);
@@ -56,7 +56,7 @@ void MstlGraphVisitor::run_all(MstlGraph& graph, unsigned long depth) {
         // frees it too, which leaves the build room to report the failure.
         const omvik::DenseGraph dense(graph);
         if (dense.symmetric_with_ids()) {
-            SimplePathCounter(dense).run_all(*counting, depth);
+            omvik::SimplePathCounter(dense).run_all(*counting, depth);
             return;
         }
     }

@@ -19,7 +19,7 @@ public:
         explicit stack_item(MstlGNode* n) : node(n), neigh(n->out_neigh.begin()) {}
         // Moves to the next neighbour not on the current path: out-neighbours
         // first, then in-neighbours, each in ascending number.
-        bool next_neigh(NodeMarks& visited);
+        bool next_neigh(omvik::NodeMarks& visited);
     };
 
     MstlGPathListener* listener;

@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <vector>
 
+namespace omvik {
 class OutputBuffer;
+}  // namespace omvik
 
 class OCPTNGraphsInfos {
 public:
@@ -56,4 +58,8 @@ private:
 
 // The entries of a node record of the console's index: entry count, then per
 // entry a 4-byte graph number and an 8-byte count.
+namespace omvik {
+
 void write_graphs_infos(OutputBuffer& out, const OCPTNGraphsInfos& infos);
+
+}  // namespace omvik

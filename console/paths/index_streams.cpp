@@ -22,8 +22,8 @@ uint64_t read_u64(std::istream& in) { return read_le(in, kCountWidth); }
 
 template <class Write>
 std::ostream& write_buffered(std::ostream& out, Write write) {
-    StreamTarget target(out);
-    OutputBuffer buffer(target);
+    omvik::StreamTarget target(out);
+    omvik::OutputBuffer buffer(target);
     write(buffer);
     buffer.flush();
     return out;
@@ -32,29 +32,29 @@ std::ostream& write_buffered(std::ostream& out, Write write) {
 }  // namespace
 
 std::ostream& operator<<(std::ostream& out, OMVKIndex& index) {
-    return write_buffered(out, [&](OutputBuffer& buffer) { write_index(buffer, index); });
+    return write_buffered(out, [&](omvik::OutputBuffer& buffer) { omvik::write_index(buffer, index); });
 }
 
 std::ostream& operator<<(std::ostream& out, LabelMap& labels) {
-    return write_buffered(out, [&](OutputBuffer& buffer) { write_dictionary(buffer, labels); });
+    return write_buffered(out, [&](omvik::OutputBuffer& buffer) { omvik::write_dictionary(buffer, labels); });
 }
 
 std::ostream& operator<<(std::ostream& out, OCPTree& tree) { return OCPTree::save(out, tree); }
 
 std::ostream& operator<<(std::ostream& out, OCPTreeNode& node) {
-    return write_buffered(out, [&](OutputBuffer& buffer) { write_node_record(buffer, node); });
+    return write_buffered(out, [&](omvik::OutputBuffer& buffer) { omvik::write_node_record(buffer, node); });
 }
 
 std::ostream& operator<<(std::ostream& out, OCPTNGraphsInfos& infos) {
-    return write_buffered(out, [&](OutputBuffer& buffer) { write_graphs_infos(buffer, infos); });
+    return write_buffered(out, [&](omvik::OutputBuffer& buffer) { omvik::write_graphs_infos(buffer, infos); });
 }
 
 std::ostream& OCPTree::save(std::ostream& out, OCPTree& tree) {
-    return write_buffered(out, [&](OutputBuffer& buffer) { write_tree(buffer, tree); });
+    return write_buffered(out, [&](omvik::OutputBuffer& buffer) { omvik::write_tree(buffer, tree); });
 }
 
 std::ostream& OCPTree::save(std::ostream& out, OCPTreeNode& node) {
-    return write_buffered(out, [&](OutputBuffer& buffer) { write_subtree(buffer, node); });
+    return write_buffered(out, [&](omvik::OutputBuffer& buffer) { omvik::write_subtree(buffer, node); });
 }
 
 std::istream& operator>>(std::istream& in, OMVKIndex& index) {

@@ -11,7 +11,7 @@
 #include "paths/ocp_tree.h"
 #include "reader/label_map.h"
 
-using OMVKIndex = BasicOMVKIndex<OCPTree>;
+using OMVKIndex = omvik::BasicOMVKIndex<OCPTree>;
 
 
 class OCPTreeLoaderListener {

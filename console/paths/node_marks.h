@@ -7,6 +7,8 @@
 #include <map>
 #include <vector>
 
+namespace omvik {
+
 class NodeMarks {
 public:
     explicit NodeMarks(std::size_t dense_count) : dense_(dense_count, 0) {}
@@ -26,3 +28,5 @@ private:
     std::vector<char> dense_;
     std::map<int, bool> sparse_;
 };
+
+}  // namespace omvik

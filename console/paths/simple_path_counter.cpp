@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace omvik {
+
 bool SimplePathCounter::applies_to(const MstlGraph& graph) {
     for (const auto& [number, node] : graph.nodes)
         if (node.id != number || node.out_neigh != node.in_neigh) return false;
@@ -51,3 +53,5 @@ void SimplePathCounter::run_all(MstlGAllPathListener& listener, unsigned long de
         }
     }
 }
+
+}  // namespace omvik

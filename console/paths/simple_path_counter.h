@@ -13,6 +13,8 @@
 #include "reader/dense_graph.h"
 #include "reader/mstl_graph.h"
 
+namespace omvik {
+
 class SimplePathCounter {
 public:
     // Whether the graph has the shape that makes the shortcut exact: the
@@ -36,3 +38,5 @@ private:
     omvik::DenseGraph own_;  // empty when counting over a caller's view
     const omvik::DenseGraph& graph_;
 };
+
+}  // namespace omvik

@@ -22,7 +22,7 @@ void build_query_tree(MstlGraph& query_graph, OCPTree& query_tree) {
     visitor.run_all(query_graph, kPathLimit);
 }
 
-CandidateSet find_candidates(OCPTree& query_tree, MappedIndex* index, OCPTree& database_tree) {
+CandidateSet find_candidates(OCPTree& query_tree, omvik::MappedIndex* index, OCPTree& database_tree) {
     CandidateSet candidates;
     DefaultOCPTMatchingListener filter(candidates);
     if (!index) {
@@ -30,7 +30,7 @@ CandidateSet find_candidates(OCPTree& query_tree, MappedIndex* index, OCPTree& d
         return candidates;
     }
     index->reach(query_tree, database_tree);
-    EntryLoadingListener filter_on_index(*index, filter);
+    omvik::EntryLoadingListener filter_on_index(*index, filter);
     query_tree.match(database_tree, filter_on_index);
     return candidates;
 }

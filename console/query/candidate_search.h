@@ -20,6 +20,6 @@ void build_query_tree(MstlGraph& query_graph, OCPTree& query_tree);
 // the tree as the query reaches is rebuilt first, and entries are read as the
 // filter looks at them. Without an index (null), `database_tree` is matched
 // as it stands. May be called again with another query on the same index.
-CandidateSet find_candidates(OCPTree& query_tree, MappedIndex* index, OCPTree& database_tree);
+CandidateSet find_candidates(OCPTree& query_tree, omvik::MappedIndex* index, OCPTree& database_tree);
 
 }  // namespace omvik

@@ -17,9 +17,11 @@
 #include "query/paired_walk.h"
 #include "reader/c_number.h"
 
+namespace omvik {
+
 namespace {
 
-using namespace omvik::index_format;
+using namespace index_format;
 
 // Paths hold at most kPathLimit labels: no node lies below that level.
 constexpr std::size_t kDeepestLevel = omvik::kPathLimit;
@@ -219,3 +221,5 @@ void MappedIndex::load_entries(OCPTreeNode& node) {
     infos = OCPTNGraphsInfos();
     for (const auto& [graph, occurrences] : entries) infos.insert(graph, occurrences);
 }
+
+}  // namespace omvik

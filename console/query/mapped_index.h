@@ -16,6 +16,8 @@
 #include "query/tree_matching.h"
 #include "reader/label_map.h"
 
+namespace omvik {
+
 class MappedIndex {
 public:
     MappedIndex() = default;
@@ -29,7 +31,7 @@ public:
 
     struct Loaded {
         Outcome outcome;
-        omvik::Problem problem;  // why, unless loaded
+        Problem problem;  // why, unless loaded
     };
 
     // Maps `path`, checks it, fills `labels` (empty beforehand) and gives
@@ -56,7 +58,7 @@ private:
         uint32_t subtree_end;  // ordinal one past the node's last descendant
     };
 
-    omvik::Problem parse(LabelMap& labels, OCPTree& tree);
+    Problem parse(LabelMap& labels, OCPTree& tree);
     OCPTreeNode* rebuild(uint32_t ordinal);
     void add_children(OCPTreeNode& node);
 
@@ -89,3 +91,5 @@ private:
     MappedIndex& index_;
     OCPTreeMatchingListener& inner_;
 };
+
+}  // namespace omvik

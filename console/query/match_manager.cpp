@@ -25,7 +25,7 @@ public:
         data_.node_numbers = node_numbers;
     }
     void skipped(int32_t graph, const std::string& why) override {
-        report_problem("Skipping database graph " + std::to_string(graph) + ": " + why);
+        omvik::report_problem("Skipping database graph " + std::to_string(graph) + ": " + why);
     }
 
 private:

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace omvik {
+
 constexpr bool is_c_space(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
@@ -36,3 +38,5 @@ constexpr int parse_c_int(std::string_view text) {
     uint64_t as_long = negative ? uint64_t{0} - value : value;
     return static_cast<int32_t>(static_cast<uint32_t>(as_long));
 }
+
+}  // namespace omvik

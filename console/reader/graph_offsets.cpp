@@ -12,7 +12,7 @@ std::vector<uint64_t> graph_offsets(std::ifstream& in) {
     while (reader.gotoGraph(reader.next_graph + 1)) offsets.push_back(reader.header_offset());
     // The last graph ends the data: the skip past it reports the end, but
     // it was scanned whole.
-    if (reader.last_stop() == ReadStop::clean_end && reader.next_graph == static_cast<int32_t>(offsets.size()) + 1)
+    if (reader.last_stop() == omvik::ReadStop::clean_end && reader.next_graph == static_cast<int32_t>(offsets.size()) + 1)
         offsets.push_back(reader.header_offset());
     return offsets;
 }

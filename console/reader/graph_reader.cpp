@@ -4,6 +4,8 @@
 
 #include "reader/c_number.h"
 
+using omvik::ReadStop;
+
 namespace {
 enum class State { header, node_count, labels, edge_count, edges, done };
 
@@ -14,16 +16,16 @@ bool is_header(std::string_view token) { return !token.empty() && token.front() 
 bool declared(int number, int64_t node_count) { return number >= 0 && number < std::max<int64_t>(node_count, 1); }
 }  // namespace
 
-const char* describe(ReadStop stop) {
+const char* omvik::describe(omvik::ReadStop stop) {
     switch (stop) {
-        case ReadStop::none: return "nothing";
-        case ReadStop::stream_unusable: return "an unreadable or finished stream";
-        case ReadStop::clean_end: return "the end of the data";
-        case ReadStop::no_header: return "no header";
-        case ReadStop::zero_node_count: return "a node count of 0";
-        case ReadStop::data_ended: return "data ending inside the graph";
-        case ReadStop::cut_at_end: return "data ending inside the graph";
-        case ReadStop::target_passed: return "a graph already passed";
+        case omvik::ReadStop::none: return "nothing";
+        case omvik::ReadStop::stream_unusable: return "an unreadable or finished stream";
+        case omvik::ReadStop::clean_end: return "the end of the data";
+        case omvik::ReadStop::no_header: return "no header";
+        case omvik::ReadStop::zero_node_count: return "a node count of 0";
+        case omvik::ReadStop::data_ended: return "data ending inside the graph";
+        case omvik::ReadStop::cut_at_end: return "data ending inside the graph";
+        case omvik::ReadStop::target_passed: return "a graph already passed";
     }
     return "nothing";
 }
@@ -39,8 +41,8 @@ bool GraphReader_gff::ended_cleanly() const {
     if (cut_short_graph_ >= 0) return false;
     // A last graph whose final token ends the data leaves the scanner at its
     // end: the next read finds the stream finished, which is the clean end too.
-    return last_stop_ == ReadStop::clean_end ||
-           (last_stop_ == ReadStop::stream_unusable && in.is_open() && tokens_.at_end() && !in.bad());
+    return last_stop_ == omvik::ReadStop::clean_end ||
+           (last_stop_ == omvik::ReadStop::stream_unusable && in.is_open() && tokens_.at_end() && !in.bad());
 }
 
 void GraphReader_gff::stopped_at(std::string_view token) {
@@ -56,14 +58,14 @@ GraphReader_gff::Scan GraphReader_gff::scan_graph(MstlGraph* graph) {
     std::string_view token;
     while (!tokens_.at_end() && state != State::done) {
         if (!tokens_.next(token)) {
-            last_stop_ = state == State::header ? ReadStop::clean_end : ReadStop::data_ended;
+            last_stop_ = state == State::header ? omvik::ReadStop::clean_end : omvik::ReadStop::data_ended;
             stopped_at({});
             return Scan::failed;
         }
         switch (state) {
             case State::header:
                 if (!is_header(token)) {
-                    last_stop_ = ReadStop::no_header;
+                    last_stop_ = omvik::ReadStop::no_header;
                     stopped_at(token);
                     return Scan::failed;
                 }
@@ -72,9 +74,9 @@ GraphReader_gff::Scan GraphReader_gff::scan_graph(MstlGraph* graph) {
                 state = State::node_count;
                 break;
             case State::node_count:
-                node_count = parse_c_int(token);
+                node_count = omvik::parse_c_int(token);
                 if (node_count == 0) {
-                    last_stop_ = ReadStop::zero_node_count;
+                    last_stop_ = omvik::ReadStop::zero_node_count;
                     stopped_at(token);
                     return Scan::failed;
                 }
@@ -87,17 +89,17 @@ GraphReader_gff::Scan GraphReader_gff::scan_graph(MstlGraph* graph) {
                 if (++i >= node_count) state = State::edge_count;
                 break;
             case State::edge_count:
-                edge_count = parse_c_int(token);
+                edge_count = omvik::parse_c_int(token);
                 i = 0;
                 state = edge_count <= 0 ? State::done : State::edges;
                 break;
             case State::edges:
                 if (!have_source) {
-                    if (graph) source = parse_c_int(token);
+                    if (graph) source = omvik::parse_c_int(token);
                     have_source = true;
                 } else {
                     if (graph) {
-                        int target = parse_c_int(token);
+                        int target = omvik::parse_c_int(token);
                         graph->insertEdge(source, target);
                         graph->insertEdge(target, source);
                         if (!declared(source, node_count) || !declared(target, node_count)) ++undeclared_edges_;
@@ -114,12 +116,12 @@ GraphReader_gff::Scan GraphReader_gff::scan_graph(MstlGraph* graph) {
 }
 
 bool GraphReader_gff::readGraph(MstlGraph* graph) {
-    if (!usable()) return fail(ReadStop::stream_unusable);
+    if (!usable()) return fail(omvik::ReadStop::stream_unusable);
     Scan scan = scan_graph(graph);
     if (scan == Scan::failed) return false;
-    last_stop_ = ReadStop::none;
+    last_stop_ = omvik::ReadStop::none;
     if (scan == Scan::cut_at_end) {
-        last_stop_ = ReadStop::cut_at_end;
+        last_stop_ = omvik::ReadStop::cut_at_end;
         cut_short_graph_ = next_graph;
         stopped_at({});
     }
@@ -128,18 +130,18 @@ bool GraphReader_gff::readGraph(MstlGraph* graph) {
 }
 
 bool GraphReader_gff::gotoGraph(int32_t target) {
-    if (!usable()) return fail(ReadStop::stream_unusable);
-    if (target < next_graph) return fail(ReadStop::target_passed);
+    if (!usable()) return fail(omvik::ReadStop::stream_unusable);
+    if (target < next_graph) return fail(omvik::ReadStop::target_passed);
     // A graph cut short by the end of the data is not counted: nothing follows it.
     while (next_graph < target && !tokens_.at_end()) {
         Scan scan = scan_graph(nullptr);
         if (scan == Scan::failed) return false;
-        if (scan == Scan::cut_at_end) return fail(ReadStop::data_ended);
+        if (scan == Scan::cut_at_end) return fail(omvik::ReadStop::data_ended);
         ++next_graph;
     }
     if (next_graph == target && !tokens_.at_end()) {
-        last_stop_ = ReadStop::none;
+        last_stop_ = omvik::ReadStop::none;
         return true;
     }
-    return fail(next_graph == target ? ReadStop::clean_end : ReadStop::data_ended);
+    return fail(next_graph == target ? omvik::ReadStop::clean_end : omvik::ReadStop::data_ended);
 }

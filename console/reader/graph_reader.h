@@ -26,6 +26,8 @@ protected:
     ~GraphReader() = default;
 };
 
+namespace omvik {
+
 // Why the last readGraph or gotoGraph call stopped.
 enum class ReadStop {
     none,               // it succeeded
@@ -41,6 +43,8 @@ enum class ReadStop {
 // Describes a stop for a message, e.g. "a node count of 0".
 const char* describe(ReadStop stop);
 
+}  // namespace omvik
+
 // Reader of the database text format: per graph a '#' header token, a node
 // count n, n labels, an edge count m and m pairs of node numbers. Every edge
 // is stored in both directions. A graph whose edge count reads as 0 or less
@@ -55,7 +59,7 @@ public:
     bool readGraph(MstlGraph* graph) override;
     bool gotoGraph(int32_t target) override;
 
-    ReadStop last_stop() const { return last_stop_; }
+    omvik::ReadStop last_stop() const { return last_stop_; }
     // The number of a graph that readGraph returned cut short by the end of
     // the data, or -1.
     int32_t cut_short_graph() const { return cut_short_graph_; }
@@ -88,7 +92,7 @@ private:
     // Reads one graph into `graph`, or skips it when `graph` is null.
     Scan scan_graph(MstlGraph* graph);
     bool usable() const;
-    bool fail(ReadStop why) {
+    bool fail(omvik::ReadStop why) {
         last_stop_ = why;
         return false;
     }
@@ -96,8 +100,8 @@ private:
     // Records where reading stopped; `token` is empty when the data ended.
     void stopped_at(std::string_view token);
 
-    TokenScanner tokens_;
-    ReadStop last_stop_ = ReadStop::none;
+    omvik::TokenScanner tokens_;
+    omvik::ReadStop last_stop_ = omvik::ReadStop::none;
     int32_t cut_short_graph_ = -1;
     uint64_t stop_offset_ = 0;
     uint64_t header_offset_ = 0;

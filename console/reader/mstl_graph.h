@@ -9,7 +9,7 @@
 #include "reader/node_pool.h"
 
 struct MstlGNode {
-    using NeighbourSet = std::set<int, std::less<int>, NodePool<int>>;
+    using NeighbourSet = std::set<int, std::less<int>, omvik::NodePool<int>>;
 
     int id = -1;     // the node's number; -1 for a node created only by an edge
     int label = -1;  // the label id; -1 for a node created only by an edge
@@ -23,7 +23,7 @@ struct MstlGNode {
 class MstlGraph {
 public:
     int graph_no;
-    std::map<int, MstlGNode, std::less<int>, NodePool<std::pair<const int, MstlGNode>>> nodes;
+    std::map<int, MstlGNode, std::less<int>, omvik::NodePool<std::pair<const int, MstlGNode>>> nodes;
 
     explicit MstlGraph(int number) : graph_no(number) {}
 

@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <new>
 
+namespace omvik {
+
 namespace detail {
 
 // The free list for blocks of one size, per thread.
@@ -73,3 +75,5 @@ private:
     static constexpr std::size_t kBlockSize = sizeof(T) < sizeof(void*) ? sizeof(void*) : sizeof(T);
     using Blocks = detail::FreeBlocks<kBlockSize>;
 };
+
+}  // namespace omvik

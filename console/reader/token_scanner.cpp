@@ -2,6 +2,8 @@
 
 #include "reader/c_number.h"
 
+namespace omvik {
+
 namespace {
 constexpr std::size_t kBlockSize = 1 << 16;
 }
@@ -55,3 +57,5 @@ bool TokenScanner::next(std::string_view& token) {
     token = carry_;
     return true;
 }
+
+}  // namespace omvik

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+namespace omvik {
+
 class TokenScanner {
 public:
     explicit TokenScanner(std::istream& in);
@@ -37,3 +39,5 @@ private:
     uint64_t next_block_start_ = 0;  // bytes taken from the stream so far
     uint64_t token_offset_ = 0;
 };
+
+}  // namespace omvik

@@ -138,8 +138,8 @@ TEST(IndexFile, ADictionaryCutShortInsertsWhatItGot) {
 TEST(OutputBuffer, ReportsAFailedWrite) {
     std::ofstream full("/dev/full");
     ASSERT_TRUE(full.is_open());
-    StreamTarget target(full);
-    OutputBuffer out(target);
+    omvik::StreamTarget target(full);
+    omvik::OutputBuffer out(target);
     for (std::uint64_t i = 0; i < 100000; ++i) out.put_u64(i);
     EXPECT_FALSE(out.flush());
 }

@@ -13,12 +13,12 @@ using namespace testing_support;
 namespace {
 
 struct Loaded {
-    MappedIndex::Outcome outcome;
+    omvik::MappedIndex::Outcome outcome;
     std::string problem;
     std::string rewritten;  // the loaded index written again, all entries read
 };
 
-void load_all_entries(MappedIndex& index, OCPTreeNode& node) {
+void load_all_entries(omvik::MappedIndex& index, OCPTreeNode& node) {
     index.load_entries(node);
     for (OCPTreeNode* child = node.first_child; child; child = child->next_sibling) load_all_entries(index, *child);
 }
@@ -26,14 +26,14 @@ void load_all_entries(MappedIndex& index, OCPTreeNode& node) {
 Loaded load(const std::string& bytes) {
     TempDir dir;
     write_file(dir.file("db.txt.index"), bytes);
-    MappedIndex index;
+    omvik::MappedIndex index;
     LabelMap labels;
     OCPTree tree;
     Loaded result;
-    MappedIndex::Loaded loaded = index.load(dir.file("db.txt.index"), labels, tree);
+    omvik::MappedIndex::Loaded loaded = index.load(dir.file("db.txt.index"), labels, tree);
     result.outcome = loaded.outcome;
     result.problem = loaded.problem.text();
-    if (result.outcome == MappedIndex::Outcome::loaded) {
+    if (result.outcome == omvik::MappedIndex::Outcome::loaded) {
         // A query tree holding every path of the file reaches all of it.
         std::istringstream whole_file(bytes);
         LabelMap query_labels;
@@ -70,7 +70,7 @@ TEST(MappedIndex, LoadsWhatTheStreamReaderLoads) {
         .node(10, 1, {{0, 3}, {7, 1}})
         .node(32, 1, {{7, 1ull << 40}})
         .node(10, 0, {{2, 4}});
-    EXPECT_EQ(load(sample).outcome, MappedIndex::Outcome::loaded);
+    EXPECT_EQ(load(sample).outcome, omvik::MappedIndex::Outcome::loaded);
     EXPECT_EQ(load(sample).rewritten, sample);
     EXPECT_EQ(load(std::string(36, '\0')).rewritten, std::string(36, '\0'));
     // Unordered and repeated entries are read as a map reads them: the first wins.
@@ -83,7 +83,7 @@ TEST(MappedIndex, ReadsEntriesOutOfOrderAsTheStreamReaderDoes) {
     std::string small = Bytes().u64(0).u64(0).node(0, 1, {})
         .node(3, 0, {{9, 1}, {7, 2}, {9, 3}, {5, 4}, {7, 5}, {5, 6}, {-3, 7}, {2, 8}, {2, 9}});
     Loaded loaded = load(small);
-    ASSERT_EQ(loaded.outcome, MappedIndex::Outcome::loaded);
+    ASSERT_EQ(loaded.outcome, omvik::MappedIndex::Outcome::loaded);
     EXPECT_EQ(loaded.rewritten, Bytes().u64(0).u64(0).node(0, 1, {}).node(3, 0, {{-3, 7}, {2, 8}, {5, 4}, {7, 2}, {9, 1}}).str());
     EXPECT_EQ(loaded.rewritten, stream_rewritten(small));
     // Ascending with a repeat, then a step back: the repeat's first entry still counts.
@@ -103,7 +103,7 @@ TEST(MappedIndex, ReadsEntriesOutOfOrderAsTheStreamReaderDoes) {
             for (int32_t g = 0; g < graphs; ++g) many.i32(g * (label + 1)).u64(count--);
     }
     loaded = load(many);
-    ASSERT_EQ(loaded.outcome, MappedIndex::Outcome::loaded);
+    ASSERT_EQ(loaded.outcome, omvik::MappedIndex::Outcome::loaded);
     EXPECT_EQ(loaded.rewritten, stream_rewritten(many));
     EXPECT_EQ(loaded.rewritten.size(), many.str().size() - 2 * 2 * 500 * 12);
 }
@@ -143,23 +143,23 @@ TEST(MappedIndex, RefusesDamagedFiles) {
     };
     for (const Case& c : cases) {
         Loaded result = load(c.bytes);
-        EXPECT_EQ(result.outcome, MappedIndex::Outcome::damaged) << c.name;
+        EXPECT_EQ(result.outcome, omvik::MappedIndex::Outcome::damaged) << c.name;
         EXPECT_EQ(result.problem, c.problem) << c.name;
     }
     Loaded four_levels = load(Bytes().u64(0).u64(0).node(0, 1, {}).node(1, 1, {}).node(2, 1, {}).node(3, 1, {}).node(4, 0, {}));
-    EXPECT_EQ(four_levels.outcome, MappedIndex::Outcome::loaded);
+    EXPECT_EQ(four_levels.outcome, omvik::MappedIndex::Outcome::loaded);
 }
 
 TEST(MappedIndex, TellsAMissingFileFromADamagedOne) {
-    MappedIndex index;
+    omvik::MappedIndex index;
     LabelMap labels;
     OCPTree tree;
-    MappedIndex::Loaded absent = index.load("/nonexistent/db.txt.index", labels, tree);
-    EXPECT_EQ(absent.outcome, MappedIndex::Outcome::missing);
+    omvik::MappedIndex::Loaded absent = index.load("/nonexistent/db.txt.index", labels, tree);
+    EXPECT_EQ(absent.outcome, omvik::MappedIndex::Outcome::missing);
     EXPECT_EQ(absent.problem.text(), "No such file or directory");
     TempDir dir;
-    MappedIndex::Loaded folder = index.load(dir.path().string(), labels, tree);
-    EXPECT_EQ(folder.outcome, MappedIndex::Outcome::missing);
+    omvik::MappedIndex::Loaded folder = index.load(dir.path().string(), labels, tree);
+    EXPECT_EQ(folder.outcome, omvik::MappedIndex::Outcome::missing);
     EXPECT_EQ(folder.problem.text(), "not a regular file");
 }
 

@@ -155,8 +155,8 @@ TEST(SimplePathCounter, GivesTheCountsOfTheLiteralWalk) {
     int shortcut_used = 0;
     for (int round = 0; round < 3000; ++round) {
         MstlGraph graph = random_graph(random, round % 2 == 1);
-        shortcut_used += SimplePathCounter::applies_to(graph);
-        ASSERT_EQ(omvik::DenseGraph(graph).symmetric_with_ids(), SimplePathCounter::applies_to(graph)) << "seed 4242, round " << round;
+        shortcut_used += omvik::SimplePathCounter::applies_to(graph);
+        ASSERT_EQ(omvik::DenseGraph(graph).symmetric_with_ids(), omvik::SimplePathCounter::applies_to(graph)) << "seed 4242, round " << round;
         MstlGraph copy = graph;
         ASSERT_EQ(index_graph<MstlGAllPathListener>(graph), index_graph<MstlGAllPathListener>(copy, true))
             << "seed 4242, round " << round;
@@ -166,10 +166,10 @@ TEST(SimplePathCounter, GivesTheCountsOfTheLiteralWalk) {
 
 TEST(SimplePathCounter, LeavesGraphsWithUndeclaredEndsToTheLiteralWalk) {
     MstlGraph graph = undirected(2, {{0, 1}});
-    EXPECT_TRUE(SimplePathCounter::applies_to(graph));
+    EXPECT_TRUE(omvik::SimplePathCounter::applies_to(graph));
     graph.insertEdge(1, 9);
     graph.insertEdge(9, 1);
-    EXPECT_FALSE(SimplePathCounter::applies_to(graph));
+    EXPECT_FALSE(omvik::SimplePathCounter::applies_to(graph));
     // The undeclared node is marked under -1 while the scans look up 9, so
     // it can recur on one path.
     graph.insertEdge(0, 9);

@@ -20,9 +20,9 @@ TEST(CNumber, ReadsExactlyAsTheCLibraryDoes) {
                            "-99999999999999999999", "9223372036854775807", "9223372036854775808",
                            "-9223372036854775808", "-9223372036854775809", "18446744073709551617", "1e5", "0x1A",
                            "+-3", "--3", " +12 3"};
-    for (const char* text : cases) EXPECT_EQ(parse_c_int(text), std::atoi(text)) << '"' << text << '"';
-    EXPECT_EQ(parse_c_int("4294967297"), 1);
-    EXPECT_EQ(parse_c_int("99999999999999999999"), -1);
+    for (const char* text : cases) EXPECT_EQ(omvik::parse_c_int(text), std::atoi(text)) << '"' << text << '"';
+    EXPECT_EQ(omvik::parse_c_int("4294967297"), 1);
+    EXPECT_EQ(omvik::parse_c_int("99999999999999999999"), -1);
 }
 
 TEST(CNumber, AgreesWithTheCLibraryOnRandomText) {
@@ -32,14 +32,14 @@ TEST(CNumber, AgreesWithTheCLibraryOnRandomText) {
         std::string text;
         int length = static_cast<int>(random() % 24);
         for (int i = 0; i < length; ++i) text += alphabet[random() % alphabet.size()];
-        ASSERT_EQ(parse_c_int(text), std::atoi(text.c_str())) << "seed 20261222, text \"" << text << '"';
+        ASSERT_EQ(omvik::parse_c_int(text), std::atoi(text.c_str())) << "seed 20261222, text \"" << text << '"';
     }
 }
 
 // Reads a whole text through one reader; each graph as "label,label|a-b,..".
 struct ReadAll {
     std::vector<std::string> graphs;
-    ReadStop stop = ReadStop::none;
+    omvik::ReadStop stop = omvik::ReadStop::none;
     int32_t next_graph = 0;
     int32_t cut_short = -1;
 };
@@ -78,7 +78,7 @@ TEST(GraphReader, ReadsGraphsWhateverTheLineBreaks) {
         ReadAll all = read_all(text);
         ASSERT_EQ(all.graphs.size(), 1u) << text;
         EXPECT_EQ(all.graphs[0], "0=C 1=O 2=C | 0>1 1>0 1>2 2>1");
-        EXPECT_EQ(all.stop, text[std::string(text).size() - 1] == '2' ? ReadStop::stream_unusable : ReadStop::clean_end);
+        EXPECT_EQ(all.stop, text[std::string(text).size() - 1] == '2' ? omvik::ReadStop::stream_unusable : omvik::ReadStop::clean_end);
         EXPECT_EQ(all.cut_short, -1);
     }
 }
@@ -98,15 +98,15 @@ TEST(GraphReader, StopsAtTheFirstGraphItCannotRead) {
     struct Case {
         const char* text;
         size_t graphs;
-        ReadStop stop;
+        omvik::ReadStop stop;
     } cases[] = {
-        {"", 0, ReadStop::clean_end},
-        {" \n\t ", 0, ReadStop::clean_end},
-        {"#a 1 X 0 oops 1 Y 0", 1, ReadStop::no_header},
-        {"#a 1 X 0 #b 0 #c 1 Y 0", 1, ReadStop::zero_node_count},
-        {"#a 1 X 0 #b abc Y 0", 1, ReadStop::zero_node_count},
-        {"#a 1 X 0 #b 2 Y Z 1 0 \n", 1, ReadStop::data_ended},
-        {"#a 1 X 0 #b 3 Y\n", 1, ReadStop::data_ended},
+        {"", 0, omvik::ReadStop::clean_end},
+        {" \n\t ", 0, omvik::ReadStop::clean_end},
+        {"#a 1 X 0 oops 1 Y 0", 1, omvik::ReadStop::no_header},
+        {"#a 1 X 0 #b 0 #c 1 Y 0", 1, omvik::ReadStop::zero_node_count},
+        {"#a 1 X 0 #b abc Y 0", 1, omvik::ReadStop::zero_node_count},
+        {"#a 1 X 0 #b 2 Y Z 1 0 \n", 1, omvik::ReadStop::data_ended},
+        {"#a 1 X 0 #b 3 Y\n", 1, omvik::ReadStop::data_ended},
     };
     for (const Case& c : cases) {
         ReadAll all = read_all(c.text);
@@ -148,7 +148,7 @@ TEST(GraphReader, ReadsTokensThatStraddleBlocks) {
     for (int g = 0; g < 4000; ++g) text += "#graph" + std::to_string(g) + " 2 Label" + std::to_string(g % 7) + " Carbon 1 0 1\n";
     ReadAll all = read_all(text);
     ASSERT_EQ(all.graphs.size(), 4000u);
-    EXPECT_EQ(all.stop, ReadStop::clean_end);
+    EXPECT_EQ(all.stop, omvik::ReadStop::clean_end);
 }
 
 // Positions a fresh reader with the given calls: 'g' + number, or 'r'.
@@ -198,7 +198,7 @@ TEST(GraphReader, ReadsNothingFromAStreamThatIsNotOpen) {
     MstlGraph graph(0);
     EXPECT_FALSE(reader.readGraph(&graph));
     EXPECT_FALSE(reader.gotoGraph(0));
-    EXPECT_EQ(reader.last_stop(), ReadStop::stream_unusable);
+    EXPECT_EQ(reader.last_stop(), omvik::ReadStop::stream_unusable);
 }
 
 TEST(GraphModel, InsertNodeReplacesAndInsertEdgeCreatesEnds) {

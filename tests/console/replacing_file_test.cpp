@@ -83,7 +83,7 @@ private:
 // Writes `bytes` to `path` in a child process whose files may not grow past
 // `size_limit` bytes, so that writes fail as they would on a full disk.
 // Returns what write_replacing said, or "(child failed)".
-std::string write_with_size_limit(const std::string& path, const std::string& bytes, ReplaceOptions options,
+std::string write_with_size_limit(const std::string& path, const std::string& bytes, omvik::ReplaceOptions options,
                                   rlim_t size_limit) {
     int channel[2];
     if (::pipe(channel) != 0) return "(child failed)";
@@ -93,7 +93,7 @@ std::string write_with_size_limit(const std::string& path, const std::string& by
         ::signal(SIGXFSZ, SIG_IGN);
         rlimit limit{size_limit, size_limit};
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(1);
-        std::string said = write_replacing(path, [&](OutputBuffer& out) { out.put(bytes.data(), bytes.size()); }, options).text();
+        std::string said = omvik::write_replacing(path, [&](omvik::OutputBuffer& out) { out.put(bytes.data(), bytes.size()); }, options).text();
         ssize_t sent = ::write(channel[1], said.data(), said.size());
         ::_exit(sent == static_cast<ssize_t>(said.size()) ? 0 : 1);
     }
@@ -108,8 +108,8 @@ std::string write_with_size_limit(const std::string& path, const std::string& by
     return said;
 }
 
-std::string write_new(const std::string& path, ReplaceOptions options) {
-    return write_replacing(path, [](OutputBuffer& out) { out.put(kNew.data(), kNew.size()); }, options).text();
+std::string write_new(const std::string& path, omvik::ReplaceOptions options) {
+    return omvik::write_replacing(path, [](omvik::OutputBuffer& out) { out.put(kNew.data(), kNew.size()); }, options).text();
 }
 
 void make_socket(const std::string& path) {
@@ -129,8 +129,8 @@ struct TempKind {
 
 class ReplacingFileTest : public ::testing::TestWithParam<TempKind> {
 protected:
-    ReplaceOptions options() const {
-        ReplaceOptions options;
+    omvik::ReplaceOptions options() const {
+        omvik::ReplaceOptions options;
         options.named_temporary = GetParam().named;
         return options;
     }
@@ -143,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(BothPaths, ReplacingFileTest,
 
 TEST_P(ReplacingFileTest, TheTemporaryFileIsNamedOnlyOnTheNamedPath) {
     write_file(dir.file("target"), "old");
-    ReplacingFile file(dir.file("target"), options());
+    omvik::ReplacingFile file(dir.file("target"), options());
     ASSERT_TRUE(file.open()) << file.problem().text();
     ASSERT_TRUE(file.write_bytes(kNew.data(), kNew.size())) << file.problem().text();
     std::vector<std::string> during = names(dir.path());
@@ -179,7 +179,7 @@ TEST_P(ReplacingFileTest, SucceedsWithEveryChoiceOfOptionsLeavingOnlyTheTarget) 
     for (const Case& c : cases) {
         TempDir folder;
         if (c.old_target) write_file(folder.file("target"), std::string(100000, 'o'));
-        ReplaceOptions chosen = options();
+        omvik::ReplaceOptions chosen = options();
         chosen.durable = c.durable;
         chosen.regular_target_only = c.regular_target_only;
         EXPECT_EQ(write_new(folder.file("target"), chosen), "") << c.what;
@@ -246,7 +246,7 @@ TEST_P(ReplacingFileTest, AWriteKilledMidwayLeavesNoFileOnlyOnTheUnnamedPath) {
     write_file(dir.file("target"), "old");
     pid_t child = ::fork();
     if (child == 0) {
-        ReplacingFile file(dir.file("target"), options());
+        omvik::ReplacingFile file(dir.file("target"), options());
         std::string bytes(1 << 20, 'x');
         if (file.open() && file.write_bytes(bytes.data(), bytes.size())) ::kill(::getpid(), SIGKILL);
         ::_exit(1);
@@ -298,7 +298,7 @@ TEST_P(ReplacingFileTest, RegularTargetsOnlyRefusesOtherEntriesAndReplacesLinks)
         c.prepare(folder);
         auto expected = entries(folder.path());
         if (c.error.empty()) expected["target"] = "file: " + kNew;
-        ReplaceOptions chosen = options();
+        omvik::ReplaceOptions chosen = options();
         chosen.regular_target_only = true;
         EXPECT_EQ(write_new(folder.file("target"), chosen), c.error) << c.what;
         EXPECT_EQ(entries(folder.path()), expected) << c.what;
@@ -314,7 +314,7 @@ TEST_P(ReplacingFileTest, WithoutTheOptionAFifoIsReplacedUnopened) {
 TEST_P(ReplacingFileTest, WritesThroughAnOutputBufferInManyBlocks) {
     std::string bytes;
     for (int i = 0; i < 300000; ++i) bytes.push_back(static_cast<char>(i * 7));
-    EXPECT_EQ(write_replacing(dir.file("target"), [&](OutputBuffer& out) {
+    EXPECT_EQ(omvik::write_replacing(dir.file("target"), [&](omvik::OutputBuffer& out) {
                   for (std::size_t at = 0; at < bytes.size(); at += 1000) out.put(bytes.data() + at, std::min<std::size_t>(1000, bytes.size() - at));
               }, options()).text(),
               "");
@@ -325,7 +325,7 @@ TEST_P(ReplacingFileTest, WritesThroughAnOutputBufferInManyBlocks) {
 TEST_P(ReplacingFileTest, AFileNotCommittedLeavesTheFolderAsItWas) {
     write_file(dir.file("target"), "old");
     {
-        ReplacingFile file(dir.file("target"), options());
+        omvik::ReplacingFile file(dir.file("target"), options());
         ASSERT_TRUE(file.open());
         ASSERT_TRUE(file.write_bytes(kNew.data(), kNew.size()));
     }

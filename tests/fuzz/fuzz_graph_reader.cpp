@@ -1,6 +1,7 @@
-// Any bytes as a database: read every graph, index it with both walks,
-// skip through it with gotoGraph, and write the index. Must not crash, hang
-// or run into undefined behaviour.
+// Any bytes as a database: read every graph, index it with both walks (the
+// counted and the literal one must give the same index), skip through it
+// with gotoGraph, and write the index. Must not crash, hang or run into
+// undefined behaviour.
 
 #include <cstddef>
 #include <cstdint>
@@ -18,19 +19,29 @@
 
 namespace {
 
-template <class Listener>
-void index_database(const std::string& path, bool literal) {
+// The visitor's walk without its shortcuts, for the build driver.
+struct LiteralWalk {
+    MstlGPathListener* listener;
+    MstlGraphVisitor walk;
+    explicit LiteralWalk(MstlGPathListener* path_listener) : listener(path_listener), walk(path_listener) {}
+    void run_all(MstlGraph& graph, unsigned long depth) { walk.run_all_literally(graph, depth); }
+};
+
+// The index bytes of the database at `path`, walked by `Visitor`.
+template <class Listener, class Visitor>
+std::string index_database(const std::string& path) {
     std::ifstream in(path);
     LabelMap labels;
     GraphReader_gff reader(labels, in);
     OCPTree tree;
     Listener listener;
-    MstlGraphVisitor visitor = literal ? MstlGraphVisitor(static_cast<MstlGPathListener*>(&listener)) : MstlGraphVisitor(&listener);
-    BasicBuildManager<OCPTree, MstlGraphVisitor> manager(tree, reader, visitor, 4);
+    Visitor visitor(&listener);
+    BasicBuildManager<OCPTree, Visitor> manager(tree, reader, visitor, 4);
     manager.run();
     std::ostringstream out;
     OMVKIndex index(labels, tree);
     out << index;
+    return out.str();
 }
 
 // A graph as text: labels by their text, so that readers with different
@@ -74,9 +85,11 @@ void check_skipping(const std::string& path, const std::vector<std::string>& gra
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 4096) return 0;  // large inputs only slow the walk down
     const std::string& path = write_input_file(data, size);
-    index_database<MstlGAllPathListener>(path, false);
-    index_database<MstlGAllPathListener>(path, true);
-    index_database<MstlGOnePathListener>(path, true);
+    // The 2^k path counter counts exactly what the literal walk counts.
+    if (index_database<MstlGAllPathListener, MstlGraphVisitor>(path) !=
+        index_database<MstlGAllPathListener, LiteralWalk>(path))
+        __builtin_trap();
+    index_database<MstlGOnePathListener, MstlGraphVisitor>(path);
     check_skipping(path, read_sequentially(path));
     return 0;
 }

@@ -35,10 +35,10 @@ void fill_query(OCPTree& query) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string& path = write_input_file(data, size);
-    MappedIndex index;
+    omvik::MappedIndex index;
     LabelMap labels;
     OCPTree database;
-    if (index.load(path, labels, database).outcome != MappedIndex::Outcome::loaded) return 0;
+    if (index.load(path, labels, database).outcome != omvik::MappedIndex::Outcome::loaded) return 0;
     OCPTree query;
     fill_query(query);
     CandidateSet lazily = omvik::find_candidates(query, &index, database);

@@ -74,7 +74,7 @@ TEST(FdTarget, DeliversEveryByteInOrderToANonBlockingPipe) {
     FdTarget target(pipe.write);
     bool flushed;
     {
-        OutputBuffer buffer(target);
+        omvik::OutputBuffer buffer(target);
         buffer.put(bytes.data(), 1000);
         buffer.put(bytes.data() + 1000, bytes.size() - 1000);  // beyond the buffer: written directly
         flushed = buffer.flush();
@@ -149,7 +149,7 @@ TEST(FdTarget, KeepsTheCauseOfAFailure) {
         FdTarget target(fd);
         bool flushed;
         {
-            OutputBuffer buffer(target);
+            omvik::OutputBuffer buffer(target);
             buffer.put("0\t1\n", 4);
             flushed = buffer.flush();
         }

@@ -13,7 +13,7 @@ using namespace omvik;
 
 namespace {
 
-class StringTarget final : public ByteTarget {
+class StringTarget final : public omvik::ByteTarget {
 public:
     bool write_bytes(const char* data, std::size_t size) override {
         bytes.append(data, size);
@@ -44,7 +44,7 @@ const std::vector<Record> kRecords = {
 std::string write(OutputFormat format, ResultMode mode, bool names) {
     StringTarget target;
     {
-        OutputBuffer buffer(target);
+        omvik::OutputBuffer buffer(target);
         ResultWriter writer(buffer, format, mode, names);
         for (const Record& r : kRecords) {
             switch (mode) {
@@ -125,7 +125,7 @@ TEST(ResultWriter, WritesEveryModeInBothFormats) {
 TEST(ResultWriter, WritesNumbersAtTheEdgesOfTheirTypes) {
     StringTarget target;
     {
-        OutputBuffer buffer(target);
+        omvik::OutputBuffer buffer(target);
         ResultWriter tsv(buffer, OutputFormat::tsv, ResultMode::matches, false);
         const int mapping[] = {2147483647, -2147483647 - 1, 0};
         tsv.match(18446744073709551615u, "q", -9223372036854775807 - 1, "g", mapping, 3);
@@ -150,7 +150,7 @@ TEST(ResultWriter, WritesALineLongerThanTheBufferWhole) {
     for (OutputFormat format : {OutputFormat::tsv, OutputFormat::jsonl}) {
         StringTarget target;
         {
-            OutputBuffer buffer(target);
+            omvik::OutputBuffer buffer(target);
             ResultWriter writer(buffer, format, ResultMode::matches, false);
             writer.match(1, "big", 2, "g", mapping.data(), 1);
             writer.match(1, "big", 2, "g", mapping.data(), mapping.size());
