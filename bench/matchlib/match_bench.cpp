@@ -128,7 +128,7 @@ BoostGraph to_boost(const TextGraph& g) {
     for (size_t i = 0; i < g.labels.size(); i++)
         boost::put(label, i, g.labels[i]);
     for (const auto& e : g.edges)
-        boost::add_edge(e.first, e.second, b);
+        boost::add_edge(static_cast<size_t>(e.first), static_cast<size_t>(e.second), b);
     return b;
 }
 
@@ -172,11 +172,12 @@ double median(std::vector<double> values) {
     if (values.empty())
         return 0;
     size_t mid = values.size() / 2;
-    std::nth_element(values.begin(), values.begin() + mid, values.end());
+    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(mid);
+    std::nth_element(values.begin(), middle, values.end());
     double upper = values[mid];
     if (values.size() % 2 == 1)
         return upper;
-    return (*std::max_element(values.begin(), values.begin() + mid) + upper) / 2;
+    return (*std::max_element(values.begin(), middle) + upper) / 2;
 }
 
 // Whether the target has at least the query's nodes, edges and count of each

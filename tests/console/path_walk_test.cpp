@@ -142,8 +142,9 @@ MstlGraph random_graph(std::mt19937& random, bool undeclared) {
     int edges = static_cast<int>(random() % 12);
     const int strays[] = {-1, nodes, nodes + 3, 2147483647};
     for (int e = 0; e < edges; ++e) {
-        int a = static_cast<int>(random() % nodes);
-        int b = undeclared && random() % 4 == 0 ? strays[random() % 4] : static_cast<int>(random() % nodes);
+        const auto declared = static_cast<unsigned>(nodes);
+        int a = static_cast<int>(random() % declared);
+        int b = undeclared && random() % 4 == 0 ? strays[random() % 4] : static_cast<int>(random() % declared);
         graph.insertEdge(a, b);
         graph.insertEdge(b, a);
     }

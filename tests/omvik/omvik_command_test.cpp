@@ -150,7 +150,7 @@ IndexFigures figures_of(const std::string& index) {
         }
         uint64_t value = 0;
         for (int i = 0; i < 8; ++i)
-            value |= static_cast<uint64_t>(static_cast<unsigned char>(index[at + i])) << (8 * i);
+            value |= static_cast<uint64_t>(static_cast<unsigned char>(index[at + static_cast<std::size_t>(i)])) << (8 * i);
         at += 8;
         return value;
     };
@@ -476,7 +476,7 @@ Lines first_per_node_set(const Lines& matches) {
 }
 
 Lines first(const Lines& lines, std::size_t n) {
-    return Lines(lines.begin(), lines.begin() + std::min(n, lines.size()));
+    return Lines(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(std::min(n, lines.size())));
 }
 
 struct Mode {
