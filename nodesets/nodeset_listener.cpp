@@ -3,10 +3,7 @@
 namespace nodesets {
 
 void MstlGAllPathListener::start_vertex(MstlGNode& node) {
-    if (children_of_ != tree) {
-        children_.clear();
-        children_of_ = tree;
-    }
+    children_.forget_unless(tree);
     current = children_.child(tree->root, node.label);
     // A declared node's id is its number; a node created only by an edge has
     // id -1, so a traversal from it marks no start node and grows no bitset

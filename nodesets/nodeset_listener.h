@@ -3,7 +3,7 @@
 // to the path's count for the current graph and marks the traversal's start
 // node in the path's start-node bitset.
 
-#include "child_lookup.h"
+#include "indexing/child_lookup.h"
 #include "indexing/path_listener_base.h"
 #include "nodeset_tree.h"
 #include "reader/mstl_graph.h"
@@ -32,8 +32,7 @@ private:
         if (start_id >= 0) info.start_nodes.set(static_cast<unsigned long>(start_id), true);
     }
 
-    ChildLookup<OCPTreeNode> children_;
-    OCPTree* children_of_ = nullptr;  // the tree children_ describes
+    omvik::ChildLookup<OCPTreeNode> children_;
 };
 
 }  // namespace nodesets

@@ -1,7 +1,8 @@
 #include "paths/counting_listeners.h"
 
 void MstlGAllPathListener::start_vertex(MstlGNode& node) {
-    current = tree->root->add_child(node.label);
+    children_.forget_unless(tree);
+    current = children_.child(tree->root, node.label);
     start_id = node.id;
     current->graphs_infos[graph_no] += 1;
 }

@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "indexing/child_lookup.h"
 #include "indexing/path_listener_base.h"
 #include "paths/ocp_tree.h"
 
@@ -18,9 +19,12 @@ public:
 
     // Counts `walks` identical walks through `node` at once.
     void discover_vertex(MstlGNode& node, uint64_t walks) {
-        current = current->add_child(node.label);
+        current = children_.child(current, node.label);
         current->graphs_infos[graph_no] += walks;
     }
+
+private:
+    omvik::ChildLookup<OCPTreeNode> children_;
 };
 
 class MstlGOnePathListener final : public MstlGPathListener {

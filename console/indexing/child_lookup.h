@@ -1,15 +1,16 @@
 #pragma once
-// A hash table in front of the path tree's add_child. Sibling lists are
-// linked lists, so finding a child walks node after node through memory;
-// the table finds a child that exists in about one probe and asks the tree
-// only for a (parent, label) pair it has not seen. The tree's nodes must
-// neither move nor be released while the table is in use.
+// A hash table in front of the path tree's add_child, for both programs'
+// builds. Sibling lists are linked lists, so finding a child walks node after
+// node through memory; the table finds a child that exists in about one probe
+// and asks the tree only for a (parent, label) pair it has not seen. The
+// tree's nodes must neither move nor be released while the table is in use;
+// `forget_unless(tree)` starts over when the listener is given another tree.
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-namespace nodesets {
+namespace omvik {
 
 template <class Node>
 class ChildLookup {
@@ -29,10 +30,12 @@ public:
         return found;
     }
 
-    // Forgets every pair, for use with another tree.
-    void clear() {
+    // Forgets every pair unless they describe `tree` already.
+    void forget_unless(const void* tree) {
+        if (tree == tree_) return;
         slots_.assign(kInitialSlots, Slot{});
         used_ = 0;
+        tree_ = tree;
     }
 
 private:
@@ -62,6 +65,7 @@ private:
 
     std::vector<Slot> slots_;  // a power of two in size, at most half used
     std::size_t used_ = 0;
+    const void* tree_ = nullptr;  // the tree the pairs belong to
 };
 
-}  // namespace nodesets
+}  // namespace omvik
