@@ -46,7 +46,7 @@ MstlARGraph* convertGraf(MstlGraph& g, vnode_map_t& map) {
     // The view only feeds the constructor, which copies it; one per thread,
     // reused, spares a verification its allocations for every candidate.
     thread_local omvik::DenseGraph dense;
-    dense.assign(g);
+    dense.assign(g, omvik::DenseGraph::Parts::out_only);
     ConsoleGraphFeed feed(dense);
     return new MstlARGraph(&feed);
 }

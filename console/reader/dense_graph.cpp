@@ -4,7 +4,8 @@
 
 namespace omvik {
 
-void DenseGraph::assign(MstlGraph& graph) {
+void DenseGraph::assign(MstlGraph& graph, Parts parts) {
+    const bool with_in = parts == Parts::all;
     const std::size_t n = graph.nodes.size();
     nodes_.resize(n);
     numbers_.resize(n);
@@ -14,7 +15,7 @@ void DenseGraph::assign(MstlGraph& graph) {
         nodes_[rank] = &node;
         numbers_[rank] = number;
         ++rank;
-        most_neighbours += node.out_neigh.size() + node.in_neigh.size();
+        most_neighbours += node.out_neigh.size() + (with_in ? node.in_neigh.size() : 0);
     }
     // Every neighbour is a node, as insertEdge creates both ends: its index
     // is its rank among the numbers, the number itself when they are 0..n-1.
@@ -41,6 +42,7 @@ void DenseGraph::assign(MstlGraph& graph) {
         // too: one merge against it keeps the in-neighbours that are not
         // out-neighbours. When there are none and the sizes agree, the sets
         // are equal.
+        if (!with_in) continue;
         const uint32_t* out = run;
         for (int number : node.in_neigh) {
             const uint32_t in = index_of(number);

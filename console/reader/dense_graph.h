@@ -29,10 +29,15 @@ public:
     DenseGraph() = default;
     explicit DenseGraph(MstlGraph& graph) { assign(graph); }
 
+    // What a view holds: every run whole, or only the out-neighbours (then
+    // neighbours() is the out-part and symmetric_with_ids() says nothing),
+    // which is all a reader of out-lists needs and half the work.
+    enum class Parts { all, out_only };
+
     // Rebuilds the view over `graph` in the storage of the previous one,
     // which allocates only to grow past the largest graph seen. The view
     // points at the nodes of `graph` and is valid while they live unchanged.
-    void assign(MstlGraph& graph);
+    void assign(MstlGraph& graph, Parts parts = Parts::all);
 
     uint32_t size() const { return static_cast<uint32_t>(nodes_.size()); }
     MstlGNode& node(uint32_t i) const { return *nodes_[i]; }

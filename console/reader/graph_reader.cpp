@@ -46,7 +46,7 @@ bool GraphReader_gff::ended_cleanly() const {
 }
 
 void GraphReader_gff::stopped_at(std::string_view token) {
-    stop_offset_ = token.empty() ? tokens_.bytes_read() : tokens_.token_offset();
+    stop_offset_ = token.empty() ? tokens_.bytes_read() : tokens_.offset_of(token);
     stop_token_.assign(token);
 }
 
@@ -69,7 +69,7 @@ GraphReader_gff::Scan GraphReader_gff::scan_graph(MstlGraph* graph) {
                     stopped_at(token);
                     return Scan::failed;
                 }
-                header_offset_ = tokens_.token_offset();
+                header_offset_ = tokens_.offset_of(token);
                 if (graph && keep_names_) graph_name_.assign(token.substr(1));
                 state = State::node_count;
                 break;

@@ -36,13 +36,13 @@ bool TokenScanner::next(std::string_view& token) {
         }
     }
     const char* start = pos_;
-    token_offset_ = block_start_ + static_cast<uint64_t>(start - block_.data());
     while (pos_ != end_ && !is_c_space(*pos_)) ++pos_;
     if (pos_ != end_) {
         token = std::string_view(start, static_cast<std::size_t>(pos_ - start));
         return true;
     }
     // The token reaches the end of the block: gather it across blocks.
+    carry_offset_ = block_start_ + static_cast<uint64_t>(start - block_.data());
     carry_.assign(start, pos_);
     for (;;) {
         if (!refill()) {

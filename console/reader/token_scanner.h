@@ -21,8 +21,14 @@ public:
     bool next(std::string_view& token);
     // True once the end of the data has been reached by a call of next().
     bool at_end() const { return at_end_; }
-    // The byte offset in the data of the token next() returned last.
-    uint64_t token_offset() const { return token_offset_; }
+    // The byte offset in the data of `token`, the token next() returned
+    // last. Found from where the view points, so reading costs nothing more.
+    uint64_t offset_of(std::string_view token) const {
+        const char* first = block_.data();
+        if (token.data() >= first && token.data() < first + block_.size())
+            return block_start_ + static_cast<uint64_t>(token.data() - first);
+        return carry_offset_;
+    }
     // How many bytes of the data have been read so far.
     uint64_t bytes_read() const { return next_block_start_; }
 
@@ -37,7 +43,7 @@ private:
     bool at_end_ = false;
     uint64_t block_start_ = 0;       // offset of block_'s first byte in the data
     uint64_t next_block_start_ = 0;  // bytes taken from the stream so far
-    uint64_t token_offset_ = 0;
+    uint64_t carry_offset_ = 0;  // of the token gathered in carry_
 };
 
 }  // namespace omvik

@@ -82,6 +82,16 @@ TEST(DenseGraph, ListsNodesByRankWithOutThenOtherInNeighbours) {
         reused.assign(graph);
         EXPECT_EQ(describe(reused), shape.view);
         EXPECT_EQ(reused.symmetric_with_ids(), shape.symmetric_with_ids);
+        // Out-parts only: each run is its out-part, the same as in the whole view.
+        DenseGraph out_only;
+        out_only.assign(graph, DenseGraph::Parts::out_only);
+        ASSERT_EQ(out_only.size(), fresh.size());
+        for (uint32_t i = 0; i < fresh.size(); ++i) {
+            const DenseGraph::Run expected = fresh.out_neighbours(i);
+            const DenseGraph::Run got = out_only.out_neighbours(i);
+            EXPECT_EQ(std::vector<uint32_t>(got.begin(), got.end()), std::vector<uint32_t>(expected.begin(), expected.end()));
+            EXPECT_EQ(out_only.neighbours(i).size(), got.size());
+        }
     }
 }
 

@@ -151,6 +151,29 @@ TEST(GraphReader, ReadsTokensThatStraddleBlocks) {
     EXPECT_EQ(all.stop, omvik::ReadStop::clean_end);
 }
 
+TEST(GraphReader, KnowsWhereEveryHeaderAndTheStopBegin) {
+    // Labels sized so that the second header straddles the first 64 KiB
+    // block boundary and the stray token the second.
+    const std::string text = "#g0\n1 " + std::string(65525, 'a') + " 0\n" +  // 65534 bytes
+                             "#g1\n1 " + std::string(65524, 'b') + " 0\n" +  // up to 131067
+                             "\n  stray" + std::string(10, 'c') + "\n";      // stray at 131070
+    TempDir dir;
+    write_file(dir.file("db.txt"), text);
+    std::ifstream in(dir.file("db.txt"));
+    LabelMap labels;
+    GraphReader_gff reader(labels, in);
+    for (uint64_t expected : {0u, 65534u}) {
+        MstlGraph graph(0);
+        ASSERT_TRUE(reader.readGraph(&graph));
+        EXPECT_EQ(reader.header_offset(), expected);
+    }
+    MstlGraph graph(0);
+    EXPECT_FALSE(reader.readGraph(&graph));
+    EXPECT_EQ(reader.last_stop(), omvik::ReadStop::no_header);
+    EXPECT_EQ(reader.stop_offset(), 131070u);
+    EXPECT_EQ(reader.stop_token(), "stray" + std::string(10, 'c'));
+}
+
 // Positions a fresh reader with the given calls: 'g' + number, or 'r'.
 std::vector<std::string> positioned(const std::string& text, const std::vector<std::pair<char, int>>& calls) {
     TempDir dir;
