@@ -9,6 +9,7 @@
 #include "cli/input_file.h"
 #include "commands.h"
 #include "human_numbers.h"
+#include "parallel_build.h"
 #include "indexing/shared_build.h"
 #include "paths/counting_listeners.h"
 #include "paths/graph_visitor.h"
@@ -28,6 +29,33 @@ uint64_t file_size(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 ? static_cast<uint64_t>(info.st_size) : 0;
 }
 
+// The build with `options.threads` threads; false when the threads did not
+// take the database and the single-threaded build must run. `built` is then
+// whether the index was written.
+bool build_in_parallel(const BuildOptions& options, ProgressLine& progress, const Reporter& report, bool summary,
+                       std::chrono::steady_clock::time_point started, bool& built) {
+    ParallelBuild parallel;
+    if (!parallel.read(options.db, options.threads, progress)) return false;
+    built = false;
+    if (parallel.problem) {
+        report.problem(options.db, parallel.problem.text() + "; no index was written");
+        return true;
+    }
+    if (!parallel.undeclared.check(options.db, options.strict, report, "no index was written")) return true;
+    const std::string index_file = options.db + ".index";
+    Problem problem = parallel.write(index_file);
+    if (problem) {
+        report.problem(index_file, problem.text() + "; any earlier index is left as it was");
+        return true;
+    }
+    if (summary && !options.progress.quiet) {
+        std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - started;
+        report.note(build_summary(parallel.graphs, parallel.labels, parallel.paths, file_size(index_file), seconds.count()));
+    }
+    built = true;
+    return true;
+}
+
 }  // namespace
 
 bool build_database_index(const BuildOptions& options, const Reporter& outer, bool summary) {
@@ -41,6 +69,8 @@ bool build_database_index(const BuildOptions& options, const Reporter& outer, bo
     const uint64_t total_bytes = file_size(options.db);
     ProgressLine progress(STDERR_FILENO, options.progress.wanted());
     Reporter report(&progress);
+    bool built = false;
+    if (options.threads > 1 && build_in_parallel(options, progress, report, summary, started, built)) return built;
 
     LabelMap labels;
     GraphReader_gff reader(labels, db);

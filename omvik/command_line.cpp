@@ -69,6 +69,9 @@ int run_command_line(int argc, const char* const* argv) {
     build_command->add_flag("--partial", build.partial,
                             "Index the graphs before a reading problem instead of refusing the file");
     build_command->add_flag("--strict", build.strict, "Refuse a database with an edge naming an undeclared node");
+    build.threads = available_cpus();
+    build_command->add_option("-j,--jobs", build.threads, "Threads to read and walk the graphs with (default: every CPU this process may use)")
+        ->check(kCount);
     add_progress(*build_command, build.progress);
 
     QueryOptions query;

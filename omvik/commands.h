@@ -19,6 +19,7 @@ struct BuildOptions {
     std::string db;
     bool partial = false;
     bool strict = false;
+    unsigned threads = 1;  // 1: read and walk the graphs in this thread alone
     ProgressChoice progress;
 };
 

@@ -154,32 +154,26 @@ public:
           progress_(progress), writer_(out, settings.format, settings.mode, settings.names) {}
 
     uint64_t run() {
-        const unsigned threads = std::max(1u, settings_.threads);
+        threads_ = std::max(1u, settings_.threads);
         // Runs taken ahead of the output: bounds the records held in memory.
-        ahead_ = threads == 1 ? 1 : 4 * static_cast<std::size_t>(threads);
-        // Where each graph begins, found by one scan, spares every later
-        // reading of the database the scan up to its candidates.
-        std::vector<uint64_t> offsets;
-        if (threads > 1 || inputs_.queries->size() > 1) {
-            std::ifstream db;
-            InputFailure ignored;
-            if (open_regular_input(inputs_.db_file, db, ignored)) offsets = graph_offsets(db);
-        }
-        std::vector<std::unique_ptr<Worker>> workers;
-        for (unsigned i = 0; i < threads; ++i)
-            workers.push_back(std::make_unique<Worker>(inputs_.db_file, *inputs_.labels, settings_, offsets));
-        std::vector<std::thread> pool;
-        if (threads > 1)
-            for (auto& worker : workers) pool.emplace_back([this, &worker] { work(*worker); });
+        ahead_ = threads_ == 1 ? 1 : 4 * static_cast<std::size_t>(threads_);
+        // Runs are searched here until there is more than one to share: a
+        // small answer pays for no threads and no scan of the database.
+        Worker own(inputs_.db_file, *inputs_.labels, settings_, offsets_);
 
         for (;;) {
             top_up();
             std::unique_lock<std::mutex> lock(mutex_);
             if (window_.empty()) break;
-            Run& front = *window_.front();
-            if (threads == 1) {
+            if (pool_.empty() && threads_ > 1 && window_.size() > 1 && !cancel_) {
                 lock.unlock();
-                workers.front()->run(front, cancel_);
+                start_pool();
+                lock.lock();
+            }
+            Run& front = *window_.front();
+            if (pool_.empty()) {
+                lock.unlock();
+                own.run(front, cancel_);
                 lock.lock();
                 front.done = true;
             } else {
@@ -198,11 +192,22 @@ public:
             closing_ = true;
         }
         work_.notify_all();
-        for (std::thread& thread : pool) thread.join();
+        for (std::thread& thread : pool_) thread.join();
         return matches_written_;
     }
 
 private:
+    void start_pool() {
+        // Where each graph begins, found by one scan, lets each thread start
+        // a run at its first graph instead of scanning up to it.
+        std::ifstream db;
+        InputFailure ignored;
+        if (open_regular_input(inputs_.db_file, db, ignored)) offsets_ = graph_offsets(db);
+        for (unsigned i = 0; i < threads_; ++i)
+            workers_.push_back(std::make_unique<Worker>(inputs_.db_file, *inputs_.labels, settings_, offsets_));
+        for (auto& worker : workers_) pool_.emplace_back([this, &worker] { work(*worker); });
+    }
+
     // Prepares queries until enough runs wait, or none is left.
     void top_up() {
         for (;;) {
@@ -355,6 +360,10 @@ private:
     std::condition_variable done_;
     std::deque<std::unique_ptr<Run>> window_;  // runs not yet written, in output order
     std::size_t ahead_ = 1;
+    unsigned threads_ = 1;
+    std::vector<uint64_t> offsets_;
+    std::vector<std::unique_ptr<Worker>> workers_;
+    std::vector<std::thread> pool_;
     bool closing_ = false;
     std::atomic<bool> cancel_{false};
 

@@ -18,6 +18,11 @@ public:
         if (first_graph_ < 0 && reader.undeclared_edges() > 0) first_graph_ = graph;
         count_ = reader.undeclared_edges();
     }
+    // Adds the edges a reader of the graphs after these ones counted.
+    void add_later(const UndeclaredEdges& later) {
+        if (first_graph_ < 0) first_graph_ = later.first_graph_;
+        count_ += later.count_;
+    }
     // Says the warning, or with `strict` the error ending in `consequence`;
     // false when strict refuses the file.
     bool check(const std::string& file, bool strict, const Reporter& report, const std::string& consequence) const;
