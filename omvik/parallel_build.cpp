@@ -96,9 +96,11 @@ void index_range(const std::string& db, Range& range, std::atomic<uint64_t>& gra
     }
 }
 
-// A merged node's constituents: one node of a thread's tree each, in thread order.
+// One node of a thread's tree with its label as a global id; a merged
+// node is a run of them with one label, in thread order.
 struct Part {
-    std::size_t range;
+    int32_t label;
+    uint32_t range;
     const OCPTreeNode* node;
 };
 
@@ -108,32 +110,40 @@ struct ParallelBuild::Parts {
     std::vector<Range> ranges;
     LabelMap labels;  // global ids: first appearance over the whole file
 
-    // Writes the merged node made of `parts`, then the merged nodes below
-    // it in pre-order; returns the merged nodes written below it. Recursion
-    // is as deep as the paths, which kPathLimit bounds.
-    uint64_t write_merged(OutputBuffer& out, int32_t label, const std::vector<Part>& parts) const {
-        struct Child {
-            int32_t label;
-            Part part;
-        };
-        std::vector<Child> children;
-        for (const Part& part : parts)
-            for (const OCPTreeNode* child = part.node->first_child; child; child = child->next_sibling)
-                children.push_back({ranges[part.range].global_label[static_cast<std::size_t>(child->label)], {part.range, child}});
-        // Stable: within a label the parts stay in thread order, so their
-        // graph numbers stay ascending.
-        std::stable_sort(children.begin(), children.end(),
-                         [](const Child& a, const Child& b) { return a.label < b.label; });
+    // A node made for an edge to an undeclared node carries a negative
+    // label, the same in every range.
+    int32_t global_label(std::size_t range, int32_t label) const {
+        return label < 0 ? label : ranges[range].global_label[static_cast<std::size_t>(label)];
+    }
+
+    // Writes the merged node made of [first, last), then the merged nodes
+    // below it in pre-order; returns the merged nodes written below it.
+    // `below[d]` is the scratch list of the children at depth d, reused from
+    // node to node. Recursion is as deep as the paths, which kPathLimit bounds.
+    uint64_t write_merged(OutputBuffer& out, const Part* first, const Part* last, std::vector<std::vector<Part>>& below,
+                          std::size_t depth) const {
+        if (below.size() <= depth) below.resize(depth + 1);
+        std::vector<Part>& children = below[depth];
+        children.clear();
+        uint64_t entries = 0;
+        for (const Part* part = first; part != last; ++part) {
+            entries += part->node->graphs_infos.size();
+            for (const OCPTreeNode* child = part->node->first_child; child; child = child->next_sibling)
+                children.push_back({global_label(part->range, child->label), part->range, child});
+        }
+        // Within a label the parts stay in thread order, so that the graph
+        // numbers of the merged entries ascend.
+        std::sort(children.begin(), children.end(), [](const Part& a, const Part& b) {
+            return a.label != b.label ? a.label < b.label : a.range < b.range;
+        });
         uint64_t groups = 0;
         for (std::size_t i = 0; i < children.size(); ++i) groups += i == 0 || children[i].label != children[i - 1].label;
 
-        uint64_t entries = 0;
-        for (const Part& part : parts) entries += part.node->graphs_infos.size();
-        out.put_u32(static_cast<uint32_t>(label));
+        out.put_u32(static_cast<uint32_t>(first->label));
         out.put_u64(groups);
         out.put_u64(entries);
-        for (const Part& part : parts) {
-            const OCPTNGraphsInfos& infos = part.node->graphs_infos;
+        for (const Part* part = first; part != last; ++part) {
+            const OCPTNGraphsInfos& infos = part->node->graphs_infos;
             for (std::size_t i = 0; i < infos.size(); ++i) {
                 out.put_u32(static_cast<uint32_t>(infos.graph(i)));
                 out.put_u64(infos.count(i));
@@ -141,12 +151,13 @@ struct ParallelBuild::Parts {
         }
 
         uint64_t written = groups;
-        std::vector<Part> group;
-        for (std::size_t i = 0; i < children.size();) {
-            group.clear();
-            std::size_t j = i;
-            for (; j < children.size() && children[j].label == children[i].label; ++j) group.push_back(children[j].part);
-            written += write_merged(out, children[i].label, group);
+        // The deeper levels fill lists of their own and may grow `below`,
+        // which moves this list but not its elements: it is looked up afresh.
+        for (std::size_t i = 0; i < below[depth].size();) {
+            const std::vector<Part>& list = below[depth];
+            std::size_t j = i + 1;
+            while (j < list.size() && list[j].label == list[i].label) ++j;
+            written += write_merged(out, list.data() + i, list.data() + j, below, depth + 1);
             i = j;
         }
         return written;
@@ -268,8 +279,10 @@ Problem ParallelBuild::write(const std::string& index_file) {
             write_dictionary(out, parts.labels);
             out.put_u64(parts.ranges.front().tree.reserved);
             std::vector<Part> roots;
-            for (std::size_t r = 0; r < parts.ranges.size(); ++r) roots.push_back({r, parts.ranges[r].tree.root});
-            paths = parts.write_merged(out, parts.ranges.front().tree.root->label, roots);
+            for (std::size_t r = 0; r < parts.ranges.size(); ++r)
+                roots.push_back({parts.ranges[r].tree.root->label, static_cast<uint32_t>(r), parts.ranges[r].tree.root});
+            std::vector<std::vector<Part>> below(kPathLimit + 2);
+            paths = parts.write_merged(out, roots.data(), roots.data() + roots.size(), below, 0);
         });
     } catch (const std::bad_alloc&) {
         return {"out of memory writing it", {}};

@@ -68,6 +68,7 @@ struct Run {
     uint64_t lines = 0, searched = 0, graphs = 0, matches = 0;
     bool timed_out = false;
     bool output_failed = false;
+    bool written = false;  // its records went straight to the output
     std::vector<std::pair<int32_t, std::string>> skipped;
     Clock::time_point finished;
 };
@@ -86,7 +87,9 @@ public:
         open_regular_input(db_file, db_, ignored);
     }
 
-    void run(Run& run, const std::atomic<bool>& cancel) {
+    // Searches `run`, writing its records into its own buffer or, when
+    // given, straight into `output` with at most `line_cap` lines.
+    void run(Run& run, const std::atomic<bool>& cancel, OutputBuffer* output = nullptr, uint64_t line_cap = 0) {
         PreparedQuery& query = *run.query;
         if (run.first < run.last) {
             const int32_t first_graph = query.candidates[run.first];
@@ -108,19 +111,21 @@ public:
                 reader_->keep_names(settings_.names || settings_.format == OutputFormat::jsonl);
             }
             StringTarget target(run.output);
-            OutputBuffer buffer(target, kRunBuffer);
+            OutputBuffer own_buffer(target, output ? 1 : kRunBuffer);
+            OutputBuffer& buffer = output ? *output : own_buffer;
+            run.written = output != nullptr;
             ResultWriter writer(buffer, settings_.format, settings_.mode, settings_.names);
             AnswerLimits limits;
             limits.max_per_graph = settings_.max_per_graph;
             limits.unique = settings_.unique;
-            limits.line_cap = settings_.limit;
+            limits.line_cap = output ? line_cap : settings_.limit;
             limits.deadline = query.deadline;
             limits.cancel = &cancel;
             // The query graph is shared and only read; its searchable form is this run's own.
             std::unique_ptr<OMVKMatch::MstlARGraph> search = searchable_query(*query.query->graph);
             QueryAnswer answer(writer, buffer, query.number, query.query->name, *query.query->graph, limits);
             answer.run(*search, *reader_, query.candidates.data() + run.first, query.candidates.data() + run.last);
-            run.output_failed = !buffer.flush();
+            run.output_failed = output ? !output->ok() : !buffer.flush();
             run.lines = answer.lines();
             run.searched = answer.candidates_searched();
             run.graphs = answer.graphs_with_match();
@@ -165,15 +170,18 @@ public:
             top_up();
             std::unique_lock<std::mutex> lock(mutex_);
             if (window_.empty()) break;
-            if (pool_.empty() && threads_ > 1 && window_.size() > 1 && !cancel_) {
+            if (pool_.empty() && threads_ > 1 && !cancel_ && worth_sharing()) {
                 lock.unlock();
                 start_pool();
                 lock.lock();
             }
             Run& front = *window_.front();
             if (pool_.empty()) {
+                // Alone, a run writes straight to the output, within what is
+                // left of --limit; one that would be dropped is not searched.
                 lock.unlock();
-                own.run(front, cancel_);
+                if (!stopped_ && !front.query->timed_out)
+                    own.run(front, cancel_, &out_, settings_.limit > 0 ? settings_.limit - lines_ : 0);
                 lock.lock();
                 front.done = true;
             } else {
@@ -197,6 +205,15 @@ public:
     }
 
 private:
+    // Candidates enough waiting to repay the threads and the offsets scan.
+    bool worth_sharing() const {
+        if (window_.size() < 2) return false;
+        std::size_t waiting = 0;
+        for (const auto& run : window_) waiting += run->last - run->first;
+        return waiting >= kShareFrom;
+    }
+    static constexpr std::size_t kShareFrom = 256;
+
     void start_pool() {
         // Where each graph begins, found by one scan, lets each thread start
         // a run at its first graph instead of scanning up to it.
@@ -291,13 +308,15 @@ private:
         PreparedQuery& query = *run.query;
         if (!stopped_ && !query.timed_out) {
             query.answered = true;
-            std::size_t bytes = run.output.size();
             uint64_t lines = run.lines;
-            if (settings_.limit > 0 && lines_ + lines > settings_.limit) {
-                lines = settings_.limit - lines_;
-                bytes = end_of_lines(run.output, lines);
+            if (!run.written) {
+                std::size_t bytes = run.output.size();
+                if (settings_.limit > 0 && lines_ + lines > settings_.limit) {
+                    lines = settings_.limit - lines_;
+                    bytes = end_of_lines(run.output, lines);
+                }
+                out_.put(run.output.data(), bytes);
             }
-            out_.put(run.output.data(), bytes);
             lines_ += lines;
             query.searched += run.searched;
             query.graphs += run.graphs;

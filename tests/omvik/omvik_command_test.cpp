@@ -1130,6 +1130,126 @@ TEST(BuildCommand, WarnsOnceAboutEdgesNamingUndeclaredNodes) {
               "omvik: db.txt: warning: 3 edges name a node outside its graph's node list (the first in graph 1)\n");
 }
 
+// Graphs [first, end) as paths over labels that cycle through "C", "O" and
+// "N"; every `fresh`-th graph also carries a label of its own ("X<graph>"),
+// so new labels keep appearing in every part of the file.
+std::string path_graphs(int first, int end, int fresh) {
+    std::string text;
+    for (int g = first; g < end; ++g) {
+        std::vector<std::string> labels;
+        for (int n = 0; n < 2 + g % 4; ++n) labels.push_back(std::string(1, "CON"[(g + n) % 3]));
+        if (fresh > 0 && g % fresh == 0) labels.push_back("X" + std::to_string(g));
+        text += graph_text("g" + std::to_string(g), labels, path_edges(static_cast<int>(labels.size())));
+    }
+    return text;
+}
+
+struct ThreadedBuild {
+    const char* name;
+    std::string database;
+    const char* flags;
+    int status;
+    std::string err;  // the whole standard error with -q
+};
+
+void PrintTo(const ThreadedBuild& build, std::ostream* out) { *out << build.name; }
+
+const ThreadedBuild kThreadedBuilds[] = {
+    {"LabelsFirstSeenInEveryRange", path_graphs(0, 40, 3), "", 0, ""},
+    // Label ids are handed out by first appearance, not by text: "Z" first.
+    {"LabelsSeenInReverseTextOrder", "#a 2 Z Y 1 0 1\n#b 2 Y X 1 0 1\n#c 3 X W Z 2 0 1 1 2\n#d 2 W V 1 1 0\n", "", 0,
+     ""},
+    {"ALabelOnlyInTheLastGraph", path_graphs(0, 30, 0) + "#last 3 C Zn O 2 0 1 1 2\n", "", 0, ""},
+    // Most bytes in the first graph: the other ranges get one graph each.
+    {"OneGraphHoldingMostBytes", graph_text("big", std::vector<std::string>(400, "C"), path_edges(400)) + path_graphs(0, 8, 2),
+     "", 0, ""},
+    {"FewerGraphsThanThreads", "#a 2 C O 1 0 1\n#b 2 N O 1 0 1\n#c 1 S 0\n", "", 0, ""},
+    {"OneGraph", "#a 3 C O N 2 0 1 1 2\n", "", 0, ""},
+    {"EmptyDatabase", "", "", 0, ""},
+    // The same path found in graphs of every range merges into one record.
+    {"ThousandsOfLikeGraphs", repeated("#g 2 C O 1 0 1\n", 3000), "", 0, ""},
+    {"UndeclaredEdgesFirstInALaterRange", path_graphs(0, 20, 4) + "#u 2 C O 2 0 1 1 7\n" + path_graphs(21, 30, 4) +
+                                              "#v 1 C 1 0 3\n",
+     "", 0, "omvik: db.txt: warning: 2 edges name a node outside its graph's node list (the first in graph 20)\n"},
+    {"UndeclaredEdgesRefusedWhenStrict", "#g0 2 C O 1 0 1\n#g1 2 C O 2 0 5 3 4\n#g2 1 C 1 0 9\n", "--strict", 2,
+     "omvik: db.txt: 3 edges name a node outside its graph's node list (the first in graph 1); no index was written "
+     "(--strict)\n"},
+    {"LastGraphCutShort", path_graphs(0, 12, 5) + "#cut 3 C O", "", 2,
+     "omvik: db.txt: graph 12 (line 13) is cut short by the end of the file; no index was written (--partial indexes "
+     "the graphs before it)\n"},
+    {"LastGraphCutShortIndexedPartially", path_graphs(0, 12, 5) + "#cut 3 C O", "--partial", 0,
+     "omvik: db.txt: graph 12 (line 13) is cut short by the end of the file; indexed as far as it was read "
+     "(--partial)\n"},
+    {"NoHeaderHalfWayIndexedPartially", path_graphs(0, 10, 5) + "xx 1 C 0\n" + path_graphs(10, 20, 5), "--partial", 0,
+     "omvik: db.txt: graph 10 (line 11) does not begin with a '#' header: found 'xx'; indexed as far as it was read "
+     "(--partial)\n"},
+};
+
+class ThreadedBuilds : public ::testing::TestWithParam<ThreadedBuild> {};
+
+// Whatever the threads, the index is the console's, byte for byte, and the
+// messages are those of one thread.
+TEST_P(ThreadedBuilds, WriteTheConsolesIndexWithAnyNumberOfThreads) {
+    const ThreadedBuild& build = GetParam();
+    const std::string expected_index = build.status == 0 ? console_index(build.database) : "";
+    for (int jobs : {1, 2, 3, 7, 16}) {
+        SCOPED_TRACE("-j " + std::to_string(jobs));
+        TempDir dir;
+        write_file(dir.file("db.txt"), build.database);
+        RunResult r = omvik_in(dir, "build -q -j " + std::to_string(jobs) + " " + build.flags + " db.txt");
+        EXPECT_EQ(r.status, build.status);
+        EXPECT_EQ(r.err, build.err);
+        if (build.status == 0)
+            EXPECT_EQ(read_file(dir.file("db.txt.index")), expected_index);
+        else
+            EXPECT_EQ(files_in(dir.path()), std::vector<std::string>{"db.txt"});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, ThreadedBuilds, ::testing::ValuesIn(kThreadedBuilds),
+                         [](const ::testing::TestParamInfo<ThreadedBuild>& test) { return std::string(test.param.name); });
+
+TEST(BuildCommand, SummarizesAThreadedBuildAsOneThreadDoes) {
+    TempDir dir;
+    write_file(dir.file("db.txt"), path_graphs(0, 40, 3));
+    RunResult r = omvik_in(dir, "build -j 3 db.txt");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(matches_pattern(r.err, summary_pattern(40, dir.file("db.txt.index")))) << r.err;
+}
+
+TEST(BuildCommand, RefusesAJobCountOfZero) {
+    TempDir dir;
+    write_file(dir.file("db.txt"), kDatabase);
+    RunResult r = omvik_in(dir, "build -j 0 db.txt");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("expected a whole number from 1 to"), std::string::npos) << r.err;
+    EXPECT_EQ(files_in(dir.path()), std::vector<std::string>{"db.txt"});
+}
+
+// The shared databases take long under the sanitizers; the small fixtures
+// above run there.
+#ifndef OMVIK_SANITIZED
+TEST(BuildCommand, WritesTheConsolesIndexOfTheSharedDatabasesWithAnyNumberOfThreads) {
+    for (const char* name : {"molecules_small_db.txt", "synth_10k_db.txt"}) {
+        SCOPED_TRACE(name);
+        const fs::path db = kSharedData / name;
+        if (!fs::exists(db)) continue;
+        TempDir dir;
+        fs::copy_file(db, dir.file("db.txt"));
+        run_in(dir.path(), kConsole + " -b db.txt");
+        const std::string expected_index = read_file(dir.file("db.txt.index"));
+        for (int jobs : {1, 2, 3, 7, 16}) {
+            SCOPED_TRACE("-j " + std::to_string(jobs));
+            fs::remove(dir.file("db.txt.index"));
+            RunResult r = omvik_in(dir, "build -q -j " + std::to_string(jobs) + " db.txt");
+            EXPECT_EQ(r.status, 0);
+            EXPECT_EQ(r.err, "");
+            EXPECT_EQ(read_file(dir.file("db.txt.index")), expected_index);
+        }
+    }
+}
+#endif
+
 // ---------------------------------------------------------------------------
 // omvik info
 
