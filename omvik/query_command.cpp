@@ -72,6 +72,7 @@ std::unique_ptr<MappedIndex> fresh_index(const QueryOptions& options, LabelMap& 
     build.db = options.db;
     build.strict = options.strict;
     build.progress = options.progress;
+    build.threads = options.threads;
     if (!build_database_index(build, report, false)) return nullptr;
     index = std::make_unique<MappedIndex>();
     labels.ids.clear();

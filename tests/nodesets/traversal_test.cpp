@@ -150,47 +150,40 @@ void index_graph(OCPTree& tree, MstlGAllPathListener& listener, MstlGraph& graph
 }
 
 TEST(NodesetListener, CountsEachReportAndMarksItsStartNode) {
-    // Labels K=0, L=1, M=2 on a triangle: three reports per start node.
-    MstlGraph graph = undirected({0, 1, 2}, {{0, 1}, {1, 2}, {2, 0}});
-    OCPTree tree;
-    MstlGAllPathListener listener;
-    index_graph(tree, listener, graph, 0);
-    EXPECT_EQ(dump(tree),
-              "0: g0 1 {0} of 1\n"
-              "0 1: g0 1 {0} of 1\n"
-              "0 1 2: g0 1 {0} of 1\n"
-              "1: g0 1 {1} of 2\n"
-              "1 0: g0 1 {1} of 2\n"
-              "1 0 2: g0 1 {1} of 2\n"
-              "2: g0 1 {2} of 3\n"
-              "2 0: g0 1 {2} of 3\n"
-              "2 0 1: g0 1 {2} of 3\n");
-    EXPECT_EQ(listener.current, tree.root);
-}
-
-TEST(NodesetListener, SameLabelPathFromSeveralStartsSharesOneRecord) {
-    // A path A-A-A: every start reaches the other two nodes.
-    MstlGraph graph = undirected({0, 0, 0}, {{0, 1}, {1, 2}});
-    OCPTree tree;
-    MstlGAllPathListener listener;
-    index_graph(tree, listener, graph, 5);
-    EXPECT_EQ(dump(tree),
-              "0: g5 3 {0,1,2} of 3\n"
-              "0 0: g5 4 {0,1,2} of 3\n"
-              "0 0 0: g5 2 {0,2} of 3\n");
-}
-
-// A traversal from a node made only by an edge counts but marks no start node.
-TEST(NodesetListener, UndeclaredStartCountsWithoutABit) {
-    MstlGraph graph = undirected({0}, {{0, 2147483647}});
-    OCPTree tree;
-    MstlGAllPathListener listener;
-    index_graph(tree, listener, graph, 0);
-    EXPECT_EQ(dump(tree),
-              "-1: g0 1 {} of 0\n"
-              "-1 0: g0 1 {} of 0\n"
-              "0: g0 1 {0} of 1\n"
-              "0 -1: g0 1 {0} of 1\n");
+    struct Case {
+        const char* name;
+        MstlGraph graph;
+        int graph_no;
+        const char* tree;
+    } cases[] = {
+        {"a triangle K-L-M: three reports per start node", undirected({0, 1, 2}, {{0, 1}, {1, 2}, {2, 0}}), 0,
+         "0: g0 1 {0} of 1\n"
+         "0 1: g0 1 {0} of 1\n"
+         "0 1 2: g0 1 {0} of 1\n"
+         "1: g0 1 {1} of 2\n"
+         "1 0: g0 1 {1} of 2\n"
+         "1 0 2: g0 1 {1} of 2\n"
+         "2: g0 1 {2} of 3\n"
+         "2 0: g0 1 {2} of 3\n"
+         "2 0 1: g0 1 {2} of 3\n"},
+        {"a path A-A-A: one record per label path, shared by every start", undirected({0, 0, 0}, {{0, 1}, {1, 2}}), 5,
+         "0: g5 3 {0,1,2} of 3\n"
+         "0 0: g5 4 {0,1,2} of 3\n"
+         "0 0 0: g5 2 {0,2} of 3\n"},
+        {"a start from a node made only by an edge counts but marks no start node",
+         undirected({0}, {{0, 2147483647}}), 0,
+         "-1: g0 1 {} of 0\n"
+         "-1 0: g0 1 {} of 0\n"
+         "0: g0 1 {0} of 1\n"
+         "0 -1: g0 1 {0} of 1\n"},
+    };
+    for (Case& c : cases) {
+        OCPTree tree;
+        MstlGAllPathListener listener;
+        index_graph(tree, listener, c.graph, c.graph_no);
+        EXPECT_EQ(dump(tree), c.tree) << c.name;
+        EXPECT_EQ(listener.current, tree.root) << c.name;
+    }
 }
 
 TEST(NodesetListener, GraphsKeepSeparateRecordsInAscendingNumber) {
