@@ -79,8 +79,10 @@ void append_json_string(std::string& out, std::string_view bytes) {
             out.append(reinterpret_cast<const char*>(p), length);
             p += length;
         } else {
+            // One U+FFFD for the whole run of ill-formed bytes.
             out += kReplacement;
             p += bad;
+            while (p != end && *p >= 0x80 && sequence_length(p, end, bad) == 0) p += bad;
         }
     }
     out += '"';

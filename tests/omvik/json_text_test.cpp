@@ -40,19 +40,20 @@ TEST(JsonText, EscapesAndReplacesOddBytes) {
         {"edges of the ranges", "\xC2\x80\xDF\xBF\xE0\xA0\x80\xED\x9F\xBF\xEE\x80\x80\xEF\xBF\xBF\xF0\x90\x80\x80\xF4\x8F\xBF\xBF",
          "\"\xC2\x80\xDF\xBF\xE0\xA0\x80\xED\x9F\xBF\xEE\x80\x80\xEF\xBF\xBF\xF0\x90\x80\x80\xF4\x8F\xBF\xBF\""},
         {"a U+FFFD in the input stays one", "\xEF\xBF\xBD", "\"" FFFD "\""},
-        {"stray continuation bytes", "\x80\xBF", "\"" FFFD FFFD "\""},
-        {"bytes that never begin a sequence", "\xC0\xC1\xF5\xFF", "\"" FFFD FFFD FFFD FFFD "\""},
-        {"overlong two bytes", "\xC0\x80", "\"" FFFD FFFD "\""},
-        {"overlong three bytes", "\xE0\x80\x80\xE0\x9F\xBF", "\"" FFFD FFFD FFFD FFFD FFFD FFFD "\""},
-        {"overlong four bytes", "\xF0\x8F\xBF\xBF", "\"" FFFD FFFD FFFD FFFD "\""},
-        {"surrogate", "\xED\xA0\x80\xED\xBF\xBF", "\"" FFFD FFFD FFFD FFFD FFFD FFFD "\""},
-        {"above 10FFFF", "\xF4\x90\x80\x80", "\"" FFFD FFFD FFFD FFFD "\""},
+        {"stray continuation bytes", "\x80\xBF", "\"" FFFD "\""},
+        {"bytes that never begin a sequence", "\xC0\xC1\xF5\xFF", "\"" FFFD "\""},
+        {"overlong two bytes", "\xC0\x80", "\"" FFFD "\""},
+        {"overlong three bytes", "\xE0\x80\x80\xE0\x9F\xBF", "\"" FFFD "\""},
+        {"overlong four bytes", "\xF0\x8F\xBF\xBF", "\"" FFFD "\""},
+        {"surrogate", "\xED\xA0\x80\xED\xBF\xBF", "\"" FFFD "\""},
+        {"above 10FFFF", "\xF4\x90\x80\x80", "\"" FFFD "\""},
+        {"runs apart are one each", "\xFF" "a" "\xFF\xFE", "\"" FFFD "a" FFFD "\""},
         {"cut at the end", "a\xF0\x9D\x84", "\"a" FFFD "\""},
         {"lone lead at the end", "\xC3", "\"" FFFD "\""},
         {"cut by ASCII", "\xE2\x82" "A", "\"" FFFD "A\""},
         {"cut by a control, which is still escaped", "\xE2\n", "\"" FFFD "\\n\""},
         {"cut by the lead of a good sequence", "\xE2\xC3\xA9", "\"" FFFD "\xC3\xA9\""},
-        {"each cut sequence is one", "\xF0\x9D\xF0\x9D\x84\xE2", "\"" FFFD FFFD FFFD "\""},
+        {"cut sequences in a row are one run", "\xF0\x9D\xF0\x9D\x84\xE2", "\"" FFFD "\""},
         {"good after bad", "\xFF" "b\xC3\xA9", "\"" FFFD "b\xC3\xA9\""},
     };
     for (const Case& c : cases) EXPECT_EQ(json(c.bytes), c.text) << c.name;
@@ -64,8 +65,9 @@ TEST(JsonText, AppendsToWhatIsThere) {
     EXPECT_EQ(out, R"({"name":"x")");
 }
 
-// Python reads every string back as valid JSON in UTF-8, and its decoder's
-// "replace" follows the same maximal-subpart rule, so it is the reference.
+// Python reads every string back as valid JSON in UTF-8. The reference is
+// its decoder with "surrogateescape", which marks each ill-formed byte, with
+// each run of marked bytes taken as one U+FFFD.
 TEST(JsonText, PythonReadsRandomBytesBackAsItsOwnReplacingDecoder) {
     if (std::system("python3 -c '' >/dev/null 2>&1") != 0) GTEST_SKIP() << "python3 is not available";
     const unsigned seed = 20240611;
@@ -93,12 +95,13 @@ TEST(JsonText, PythonReadsRandomBytesBackAsItsOwnReplacingDecoder) {
     TempDir dir;
     write_file(dir.file("strings"), lines);
     write_file(dir.file("check.py"), R"(
-import json, sys
+import json, re, sys
 bad = 0
+marked = re.compile("[\udc80-\udcff]+")
 with open(sys.argv[1], encoding="utf-8", errors="strict", newline="\n") as f:
     for line in f:
         hex_bytes, text = line.rstrip("\n").split("\t", 1)
-        expected = bytes.fromhex(hex_bytes).decode("utf-8", "replace")
+        expected = marked.sub("\ufffd", bytes.fromhex(hex_bytes).decode("utf-8", "surrogateescape"))
         if json.loads(text) != expected:
             bad += 1
             print(hex_bytes, text)

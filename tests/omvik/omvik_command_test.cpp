@@ -702,13 +702,12 @@ TEST(Names, AreEscapedAndMadeWellFormedInJsonLines) {
     ASSERT_EQ(omvik_in(dir, "build -q db.txt").status, 0);
     RunResult r = omvik_in(dir, "query db.txt q.txt --format jsonl -o out.jsonl");
     EXPECT_EQ(r.status, 0);
-    // Each maximal ill-formed subpart is one U+FFFD: FF, E2 82, C0, AF, ED, A0, 80.
+    // The whole run of ill-formed bytes (FF, E2 82, C0, AF, ED A0 80) is one U+FFFD.
     auto record = [](int graph, const std::string& name) {
         return R"({"query":0,"query_name":"q\u0002\\\"","graph":)" + std::to_string(graph) + R"(,"graph_name":")" +
                name + R"(","mapping":[0,1]})" + "\n";
     };
-    std::string replaced;
-    for (int i = 0; i < 7; ++i) replaced += "\xef\xbf\xbd";
+    const std::string replaced = "\xef\xbf\xbd";
     EXPECT_EQ(read_file(dir.file("out.jsonl")), record(0, std::string(R"(a\"b\\c\u0001\u001f)") + "\x7f") +
                                                     record(1, replaced + "\xf0\x9f\x98\x80" + "end") + record(2, "") +
                                                     record(3, "#x"));
@@ -722,7 +721,7 @@ for raw in open(sys.argv[1], "rb"):
     EXPECT_EQ(read_back.err, "");
     EXPECT_EQ(read_back.out,
               "71 2 5c 22 | 61 22 62 5c 63 1 1f 7f\n"
-              "71 2 5c 22 | fffd fffd fffd fffd fffd fffd fffd 1f600 65 6e 64\n"
+              "71 2 5c 22 | fffd 1f600 65 6e 64\n"
               "71 2 5c 22 | \n"
               "71 2 5c 22 | 23 78\n");
 }
@@ -1315,23 +1314,24 @@ RunResult on_a_terminal(const TempDir& dir, const std::string& command) {
 TEST(Progress, IsDrawnOnlyOnATerminalAndErasedBeforeTheSummary) {
     if (!have_program("script")) GTEST_SKIP() << "script (util-linux) is missing: no pseudo-terminal to draw on";
     TempDir dir;
-    // Grown until a build takes well over the quiet first second in this
-    // build of omvik (the sanitizers slow it down many times).
+    // Grown until a build on one thread takes well over the quiet first
+    // second in this build of omvik (the sanitizers slow it down many times),
+    // with room for a machine that runs faster a moment later.
     const std::string graph = same_label_graph("k", 12, clique_edges(12));
     int graphs = 500;
     for (;;) {
         write_file(dir.file("db.txt"), repeated(graph, graphs));
         const auto started = std::chrono::steady_clock::now();
-        RunResult plain = omvik_in(dir, "build db.txt");
+        RunResult plain = omvik_in(dir, "build -j 1 db.txt");
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         // Without a terminal: the summary alone.
         ASSERT_TRUE(
             matches_pattern(plain.err, summary_pattern(static_cast<uint64_t>(graphs), dir.file("db.txt.index"))))
             << plain.err;
-        if (seconds >= 1.5 || graphs >= (1 << 20)) break;
-        graphs *= std::clamp(static_cast<int>(2.0 / std::max(seconds, 0.01)), 2, 8);
+        if (seconds >= 3 || graphs >= (1 << 20)) break;
+        graphs *= std::clamp(static_cast<int>(4.0 / std::max(seconds, 0.01)), 2, 8);
     }
-    RunResult r = on_a_terminal(dir, kOmvik + " build db.txt");
+    RunResult r = on_a_terminal(dir, kOmvik + " build -j 1 db.txt");
     EXPECT_EQ(r.status, 0);
     // Redrawn in place, erased, then the summary (the terminal turns "\n" into "\r\n").
     const std::string summary = summary_pattern(static_cast<uint64_t>(graphs), dir.file("db.txt.index"));
