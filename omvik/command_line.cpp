@@ -51,6 +51,11 @@ unsigned available_cpus() {
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
+void add_jobs(CLI::App& command, unsigned& threads, const std::string& what) {
+    threads = available_cpus();
+    command.add_option("-j,--jobs", threads, what + " (default: every CPU this process may use)")->check(kCount);
+}
+
 void add_progress(CLI::App& command, ProgressChoice& progress) {
     command.add_flag("--progress", progress.forced, "Draw a progress line on standard error even when it is not a terminal");
     command.add_flag("-q,--quiet", progress.quiet, "Say nothing on standard error but problems");
@@ -69,9 +74,7 @@ int run_command_line(int argc, const char* const* argv) {
     build_command->add_flag("--partial", build.partial,
                             "Index the graphs before a reading problem instead of refusing the file");
     build_command->add_flag("--strict", build.strict, "Refuse a database with an edge naming an undeclared node");
-    build.threads = available_cpus();
-    build_command->add_option("-j,--jobs", build.threads, "Threads to read and walk the graphs with (default: every CPU this process may use)")
-        ->check(kCount);
+    add_jobs(*build_command, build.threads, "Threads to read and walk the graphs with");
     add_progress(*build_command, build.progress);
 
     QueryOptions query;
@@ -94,9 +97,7 @@ int run_command_line(int argc, const char* const* argv) {
     query_command->add_flag("--build", query.build, "Build the index first when it is missing, damaged or stale");
     query_command->add_flag("--strict", query.strict,
                             "Refuse edges naming undeclared nodes and candidates too large to search");
-    query.threads = available_cpus();
-    query_command->add_option("-j,--jobs", query.threads, "Threads to verify candidates with (default: every CPU this process may use)")
-        ->check(kCount);
+    add_jobs(*query_command, query.threads, "Threads to verify candidates with");
     add_progress(*query_command, query.progress);
 
     InfoOptions info;
