@@ -7,19 +7,12 @@ namespace omvik {
 QueryAnswer::QueryAnswer(ResultWriter& writer, const OutputBuffer& output, std::size_t query,
                          const std::string& query_name, const MstlGraph& query_graph, const AnswerLimits& limits)
     : writer_(writer), output_(output), query_(query), query_name_(query_name), limits_(limits) {
-    // Dense node k of the search is the k-th smallest node number.
-    node_id dense = 0;
-    for (const auto& [number, node] : query_graph.nodes) {
-        if (node.out_neigh.count(number)) looped_query_nodes_.push_back(dense);
-        ++dense;
-    }
     mapping_.resize(query_graph.nodes.size());
 }
 
-void QueryAnswer::run(OMVKMatch::MstlARGraph& search_query, GraphReader_gff& reader, const int32_t* first,
-                      const int32_t* last) {
+void QueryAnswer::run(FastSearch& search, GraphReader_gff& reader, const int32_t* first, const int32_t* last) {
     reader_ = &reader;
-    verify_candidates(search_query, reader, first, last, *this, &QueryAnswer::visit, this);
+    verify_candidates(search, reader, first, last, *this, &QueryAnswer::visit, this);
     end_graph();
 }
 
@@ -33,7 +26,7 @@ bool QueryAnswer::should_stop() {
 
 bool QueryAnswer::go_on() { return !should_stop(); }
 
-void QueryAnswer::searching(const MstlGraph& graph, OMVKMatch::vnode_map_t&, const std::vector<int>& node_numbers) {
+void QueryAnswer::searching(const MstlGraph& graph, OMVKMatch::vnode_map_t*, const std::vector<int>& node_numbers) {
     end_graph();
     ++searched_;
     graph_ = graph.graph_no;
@@ -41,13 +34,6 @@ void QueryAnswer::searching(const MstlGraph& graph, OMVKMatch::vnode_map_t&, con
     node_numbers_ = &node_numbers;
     in_graph_ = 0;
     node_sets_.clear();
-    if (!looped_query_nodes_.empty()) {
-        target_looped_.assign(node_numbers.size(), 0);
-        for (std::size_t t = 0; t < node_numbers.size(); ++t) {
-            const MstlGNode& node = graph.nodes.find(node_numbers[t])->second;
-            target_looped_[t] = node.out_neigh.count(node_numbers[t]) ? 1 : 0;
-        }
-    }
 }
 
 void QueryAnswer::skipped(int32_t graph, const std::string& why) { skipped_.emplace_back(graph, why); }
@@ -79,10 +65,6 @@ bool QueryAnswer::visit(int n, node_id* c1, node_id* c2, void* self) {
 // True ends the search of this candidate.
 bool QueryAnswer::take(int n, node_id* c1, node_id* c2) {
     if (stopped_) return true;
-    // A query self-loop must land on a database self-loop. c1 ascends over
-    // every query node, so query node q sits at position q.
-    for (node_id q : looped_query_nodes_)
-        if (!target_looped_[c2[q]]) return false;
     if (limits_.unique) {
         node_set_.assign(reinterpret_cast<const char*>(c2), static_cast<std::size_t>(n) * sizeof(node_id));
         auto* first = reinterpret_cast<node_id*>(node_set_.data());

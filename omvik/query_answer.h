@@ -1,9 +1,9 @@
 #pragma once
 // The verification of one run of a query's candidates turned into result
-// records: the per-graph caps, the deadline, the self-loop rule and the
-// one-mapping-per-node-set choice sit here, between the engine's search and
-// the writer. What spans the whole command (--limit across queries, the
-// per-query total) is the caller's.
+// records: the per-graph caps, the deadline and the one-mapping-per-node-set
+// choice sit here, between the engine's search (which keeps a query
+// self-loop on a database self-loop) and the writer. What spans the whole
+// command (--limit across queries, the per-query total) is the caller's.
 
 #include <atomic>
 #include <chrono>
@@ -36,13 +36,13 @@ public:
                 const MstlGraph& query_graph, const AnswerLimits& limits);
 
     // Searches the ascending candidates from `first` up to `last` of
-    // `reader` with `search_query`, the query in the matching library's
-    // form. The reader keeps names when the records need them.
-    void run(OMVKMatch::MstlARGraph& search_query, GraphReader_gff& reader, const int32_t* first, const int32_t* last);
+    // `reader` with `search`, the query's search. The reader keeps names
+    // when the records need them.
+    void run(FastSearch& search, GraphReader_gff& reader, const int32_t* first, const int32_t* last);
 
     bool go_on() override;
     bool interrupted() override { return should_stop(); }
-    void searching(const MstlGraph& graph, OMVKMatch::vnode_map_t& map, const std::vector<int>& node_numbers) override;
+    void searching(const MstlGraph& graph, OMVKMatch::vnode_map_t* map, const std::vector<int>& node_numbers) override;
     void skipped(int32_t graph, const std::string& why) override;
 
     bool timed_out() const { return timed_out_; }
@@ -66,13 +66,11 @@ private:
     const std::string& query_name_;
     AnswerLimits limits_;
     const GraphReader_gff* reader_ = nullptr;
-    std::vector<node_id> looped_query_nodes_;  // dense query nodes with a self-loop
 
     // The candidate being searched.
     int32_t graph_ = -1;
     std::string graph_name_;  // kept before the reader moves on, for its count line
     const std::vector<int>* node_numbers_ = nullptr;
-    std::vector<char> target_looped_;  // by dense node, when the query has loops
     uint64_t in_graph_ = 0;
     std::unordered_set<std::string> node_sets_;
     std::string node_set_;

@@ -121,10 +121,10 @@ public:
             limits.line_cap = output ? line_cap : settings_.limit;
             limits.deadline = query.deadline;
             limits.cancel = &cancel;
-            // The query graph is shared and only read; its searchable form is this run's own.
-            std::unique_ptr<OMVKMatch::MstlARGraph> search = searchable_query(*query.query->graph);
+            // The query graph is shared and only read; its search is this run's own.
+            FastSearch search(*query.query->graph);
             QueryAnswer answer(writer, buffer, query.number, query.query->name, *query.query->graph, limits);
-            answer.run(*search, *reader_, query.candidates.data() + run.first, query.candidates.data() + run.last);
+            answer.run(search, *reader_, query.candidates.data() + run.first, query.candidates.data() + run.last);
             run.output_failed = output ? !output->ok() : !buffer.flush();
             run.lines = answer.lines();
             run.searched = answer.candidates_searched();

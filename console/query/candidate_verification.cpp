@@ -10,6 +10,26 @@ namespace {
 
 bool ask_interrupted(void* listener) { return static_cast<CandidateListener*>(listener)->interrupted(); }
 
+// Reads each candidate that can be reached and read, tells the listener of
+// those too large to search, and hands the others to `search`.
+template <class Search>
+void each_candidate(GraphReader& reader, const int32_t* first, const int32_t* last, CandidateListener& listener,
+                    Search search) {
+    for (; first != last; ++first) {
+        const int32_t g = *first;
+        if (!listener.go_on()) return;
+        if (!reader.gotoGraph(g)) continue;
+        auto graph = std::make_unique<MstlGraph>(g);
+        if (!reader.readGraph(graph.get())) continue;
+        Problem too_large = matching_limit_exceeded(*graph);
+        if (too_large) {
+            listener.skipped(g, too_large.text());
+            continue;
+        }
+        search(*graph);
+    }
+}
+
 }  // namespace
 
 Problem matching_limit_exceeded(const MstlGraph& graph) {
@@ -41,24 +61,26 @@ void verify_candidates(OMVKMatch::MstlARGraph& query, GraphReader& reader, const
 void verify_candidates(OMVKMatch::MstlARGraph& query, GraphReader& reader, const int32_t* first, const int32_t* last,
                        CandidateListener& listener, match_visitor visit, void* visit_data) {
     std::vector<int> node_numbers;
-    for (; first != last; ++first) {
-        const int32_t g = *first;
-        if (!listener.go_on()) return;
-        if (!reader.gotoGraph(g)) continue;
-        auto graph = std::make_unique<MstlGraph>(g);
-        if (!reader.readGraph(graph.get())) continue;
-        Problem too_large = matching_limit_exceeded(*graph);
-        if (too_large) {
-            listener.skipped(g, too_large.text());
-            continue;
-        }
+    each_candidate(reader, first, last, listener, [&](MstlGraph& graph) {
         OMVKMatch::vnode_map_t map;
-        std::unique_ptr<OMVKMatch::MstlARGraph> target(OMVKMatch::convertGraf(*graph, map));
+        std::unique_ptr<OMVKMatch::MstlARGraph> target(OMVKMatch::convertGraf(graph, map));
         node_numbers.clear();
         for (const auto& [dense, number] : map.node_to_id) node_numbers.push_back(number);
-        listener.searching(*graph, map, node_numbers);
+        listener.searching(graph, &map, node_numbers);
         OMVKMatch::matchvf_monostate(&query, target.get(), visit, visit_data, &ask_interrupted, &listener);
-    }
+    });
+}
+
+void verify_candidates(FastSearch& search, GraphReader& reader, const int32_t* first, const int32_t* last,
+                       CandidateListener& listener, match_visitor visit, void* visit_data) {
+    std::vector<int> node_numbers;
+    each_candidate(reader, first, last, listener, [&](MstlGraph& graph) {
+        // Dense node k is the k-th smallest node number, as in the bridge.
+        node_numbers.clear();
+        for (const auto& entry : graph.nodes) node_numbers.push_back(entry.first);
+        listener.searching(graph, nullptr, node_numbers);
+        search.run(graph, visit, visit_data, &ask_interrupted, &listener);
+    });
 }
 
 }  // namespace omvik

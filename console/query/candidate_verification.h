@@ -10,6 +10,7 @@
 
 #include "cli/problem.h"
 #include "match.h"
+#include "query/fast_search.h"
 #include "query/omvk_match.h"
 #include "query/tree_matching.h"
 #include "reader/graph_reader.h"
@@ -21,10 +22,11 @@ class CandidateListener {
 public:
     // Asked before each candidate: false ends the verification there.
     virtual bool go_on() { return true; }
-    // A candidate about to be searched: the graph as read, its numbering,
-    // and the same as an array (`node_numbers[t]` is the database node
-    // number of the search's node t). All live until the next call.
-    virtual void searching(const MstlGraph& graph, OMVKMatch::vnode_map_t& map, const std::vector<int>& node_numbers) = 0;
+    // A candidate about to be searched: the graph as read, the matching
+    // library's numbering of it (null when another search runs), and the
+    // numbering as an array (`node_numbers[t]` is the database node number
+    // of the search's node t). All live until the next call.
+    virtual void searching(const MstlGraph& graph, OMVKMatch::vnode_map_t* map, const std::vector<int>& node_numbers) = 0;
     // A candidate the matching library cannot hold, and why.
     virtual void skipped(int32_t graph, const std::string& why) = 0;
     // Asked now and then during a search: true gives it up where it is.
@@ -42,6 +44,11 @@ void verify_candidates(OMVKMatch::MstlARGraph& query, GraphReader& reader, const
                        CandidateListener& listener, match_visitor visit, void* visit_data);
 // The same for the ascending candidates from `first` up to `last`.
 void verify_candidates(OMVKMatch::MstlARGraph& query, GraphReader& reader, const int32_t* first, const int32_t* last,
+                       CandidateListener& listener, match_visitor visit, void* visit_data);
+// The same with `search`, the query's own search over dense arrays: the same
+// matches in the same order for a query without self-loops, and the
+// loop-respecting ones for a query with them.
+void verify_candidates(FastSearch& search, GraphReader& reader, const int32_t* first, const int32_t* last,
                        CandidateListener& listener, match_visitor visit, void* visit_data);
 
 // `query_graph` in the matching library's form, nodes compared by label id.
