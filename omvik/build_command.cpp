@@ -9,14 +9,14 @@
 #include "cli/input_file.h"
 #include "commands.h"
 #include "human_numbers.h"
-#include "parallel_build.h"
 #include "indexing/shared_build.h"
+#include "parallel_build.h"
 #include "paths/counting_listeners.h"
 #include "paths/graph_visitor.h"
 #include "paths/ocp_tree.h"
 #include "reading_problems.h"
-#include "undeclared_edges.h"
 #include "reporter.h"
+#include "undeclared_edges.h"
 
 namespace omvik {
 

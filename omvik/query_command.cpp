@@ -15,8 +15,8 @@
 #include "index_state.h"
 #include "indexing/replacing_file.h"
 #include "json_text.h"
-#include "query_runner.h"
 #include "query_files.h"
+#include "query_runner.h"
 #include "reporter.h"
 
 namespace omvik {

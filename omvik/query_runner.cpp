@@ -1,8 +1,8 @@
 #include "query_runner.h"
 
 #include <algorithm>
-#include <charconv>
 #include <atomic>
+#include <charconv>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -14,8 +14,8 @@
 #include "cli/input_file.h"
 #include "human_numbers.h"
 #include "query/candidate_search.h"
-#include "reader/graph_offsets.h"
 #include "query_answer.h"
+#include "reader/graph_offsets.h"
 
 namespace omvik {
 

@@ -1,8 +1,8 @@
 #include "cli/database_input.h"
 
 #include "cli/diagnostics.h"
-#include "cli/problem.h"
 #include "cli/input_file.h"
+#include "cli/problem.h"
 
 namespace omvik {
 

@@ -77,6 +77,15 @@ std::vector<std::string> distinct_labels(int n);
 // `text` as a regular expression that matches exactly it.
 std::string escaped(const std::string& text);
 
+// A database of six small molecules, for the query tests of both programs.
+inline const char* const kSixGraphs =
+    "#g0 3 C O C 2 0 1 1 2\n"
+    "#g1 1 Na 0\n"
+    "#g2 4 C C O N 3 0 1 1 2 2 3\n"
+    "#g3 2 N O 1 0 1\n"
+    "#g4 3 O C C 2 0 1 0 2\n"
+    "#g5 4 C O N C 3 0 1 1 2 2 3\n";
+
 // Matches a number in the default floating-point format of an output stream.
 inline const char* kSeconds = R"((\d+(\.\d+)?(e[-+]\d\d+)?|\d(\.\d+)?e[-+]\d\d+))";
 

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "fuzz_input_file.h"
-#include "quiet_streams.h"
 #include "query_files.h"
+#include "quiet_streams.h"
 #include "reporter.h"
 
 
