@@ -5,8 +5,9 @@
 namespace omvik {
 
 QueryAnswer::QueryAnswer(ResultWriter& writer, const OutputBuffer& output, std::size_t query,
-                         const std::string& query_name, const MstlGraph& query_graph, const AnswerLimits& limits)
-    : writer_(writer), output_(output), query_(query), query_name_(query_name), limits_(limits) {
+                         const std::string& query_name, const MstlGraph& query_graph, const AnswerLimits& limits, int64_t first_graph)
+    : writer_(writer), output_(output), query_(query), query_name_(query_name), limits_(limits),
+      first_graph_(first_graph) {
     mapping_.resize(query_graph.nodes.size());
 }
 
@@ -36,14 +37,14 @@ void QueryAnswer::searching(const MstlGraph& graph, OMVKMatch::vnode_map_t*, con
     node_sets_.clear();
 }
 
-void QueryAnswer::skipped(int32_t graph, const std::string& why) { skipped_.emplace_back(graph, why); }
+void QueryAnswer::skipped(int32_t graph, const std::string& why) { skipped_.emplace_back(first_graph_ + graph, why); }
 
 void QueryAnswer::end_graph() {
     if (graph_ < 0) return;
     if (in_graph_ > 0) {
         ++graphs_with_match_;
         if (writer_.mode() == ResultMode::count && line_allowed())
-            writer_.count(query_, query_name_, graph_, graph_name_, in_graph_);
+            writer_.count(query_, query_name_, first_graph_ + graph_, graph_name_, in_graph_);
     }
     graph_ = -1;
 }
@@ -77,10 +78,10 @@ bool QueryAnswer::take(int n, node_id* c1, node_id* c2) {
         case ResultMode::matches:
             if (!line_allowed()) return true;
             for (int i = 0; i < n; ++i) mapping_[c1[i]] = (*node_numbers_)[c2[i]];
-            writer_.match(query_, query_name_, graph_, reader_->graph_name(), mapping_.data(), static_cast<std::size_t>(n));
+            writer_.match(query_, query_name_, first_graph_ + graph_, reader_->graph_name(), mapping_.data(), static_cast<std::size_t>(n));
             break;
         case ResultMode::graphs:
-            if (line_allowed()) writer_.graph(query_, query_name_, graph_, reader_->graph_name());
+            if (line_allowed()) writer_.graph(query_, query_name_, first_graph_ + graph_, reader_->graph_name());
             return true;
         case ResultMode::count:
         case ResultMode::total:

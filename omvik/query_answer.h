@@ -31,9 +31,10 @@ struct AnswerLimits {
 class QueryAnswer final : public CandidateListener {
 public:
     // `query_graph` is the query as read; the writer's buffer is where the
-    // records go, and a failed buffer ends the work.
+    // records go, and a failed buffer ends the work. The records number the
+    // reader's graphs on from `first_graph`.
     QueryAnswer(ResultWriter& writer, const OutputBuffer& output, std::size_t query, const std::string& query_name,
-                const MstlGraph& query_graph, const AnswerLimits& limits);
+                const MstlGraph& query_graph, const AnswerLimits& limits, int64_t first_graph = 0);
 
     // Searches the ascending candidates from `first` up to `last` of
     // `reader` with `search`, the query's search. The reader keeps names
@@ -50,8 +51,9 @@ public:
     uint64_t graphs_with_match() const { return graphs_with_match_; }
     uint64_t matches() const { return matches_; }
     uint64_t lines() const { return lines_; }
-    // Candidates the matching library could not hold, with why.
-    const std::vector<std::pair<int32_t, std::string>>& skipped_graphs() const { return skipped_; }
+    // Candidates the matching library could not hold (numbered as in the
+    // records), with why.
+    const std::vector<std::pair<int64_t, std::string>>& skipped_graphs() const { return skipped_; }
 
 private:
     static bool visit(int n, node_id* c1, node_id* c2, void* self);
@@ -65,6 +67,7 @@ private:
     std::size_t query_;
     const std::string& query_name_;
     AnswerLimits limits_;
+    int64_t first_graph_;
     const GraphReader_gff* reader_ = nullptr;
 
     // The candidate being searched.
@@ -82,7 +85,7 @@ private:
     uint64_t graphs_with_match_ = 0;
     uint64_t matches_ = 0;
     uint64_t lines_ = 0;
-    std::vector<std::pair<int32_t, std::string>> skipped_;
+    std::vector<std::pair<int64_t, std::string>> skipped_;
 };
 
 }  // namespace omvik

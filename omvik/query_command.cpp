@@ -9,10 +9,10 @@
 
 #include "cli/input_file.h"
 #include "commands.h"
+#include "database_part.h"
 #include "exit_status.h"
 #include "fd_target.h"
 #include "human_numbers.h"
-#include "index_state.h"
 #include "indexing/replacing_file.h"
 #include "json_text.h"
 #include "query_files.h"
@@ -45,44 +45,6 @@ ReplaceOptions output_file_options() {
     return options;
 }
 
-std::string describe(const IndexState& state) {
-    switch (state.kind) {
-        case IndexState::Kind::missing: return "missing (" + state.reason + ")";
-        case IndexState::Kind::damaged: return "damaged: " + state.reason;
-        case IndexState::Kind::unreadable: return "cannot be read (" + state.reason + ")";
-        case IndexState::Kind::stale: return "older than its database";
-        case IndexState::Kind::fresh: return "fresh";
-    }
-    return "missing";
-}
-
-// The index, loaded fresh, or built first with --build. Null after a
-// failure, which has been said.
-std::unique_ptr<MappedIndex> fresh_index(const QueryOptions& options, LabelMap& labels, OCPTree& tree,
-                                         const Reporter& report) {
-    auto index = std::make_unique<MappedIndex>();
-    IndexState state = load_index(options.db, *index, labels, tree);
-    if (state.kind == IndexState::Kind::fresh) return index;
-    if (!options.build) {
-        report.problem(options.db + ".index", "the index is " + describe(state) + "; run `omvik build " + options.db +
-                                                  "` (or add --build)");
-        return nullptr;
-    }
-    BuildOptions build;
-    build.db = options.db;
-    build.strict = options.strict;
-    build.progress = options.progress;
-    build.threads = options.threads;
-    if (!build_database_index(build, report, false)) return nullptr;
-    index = std::make_unique<MappedIndex>();
-    labels.ids.clear();
-    tree.reset_root();
-    state = load_index(options.db, *index, labels, tree);
-    if (state.kind == IndexState::Kind::fresh) return index;
-    report.problem(options.db + ".index", "the index just built is " + describe(state));
-    return nullptr;
-}
-
 }  // namespace
 
 int run_query(const QueryOptions& options) {
@@ -99,14 +61,13 @@ int run_query(const QueryOptions& options) {
     ::close(db_check);
 
     const Clock::time_point load_start = Clock::now();
-    LabelMap labels;
-    OCPTree database_tree;
-    std::unique_ptr<MappedIndex> index = fresh_index(options, labels, database_tree, report);
-    if (!index) return ExitStatus::kFailed;
+    std::unique_ptr<DatabasePart> database = open_database_part(options.db, options, report);
+    if (!database) return ExitStatus::kFailed;
     const double load_seconds = seconds_between(load_start, Clock::now());
 
     std::vector<QueryGraph> queries;
-    if (!read_query_files(options.query_files, labels, options.strict, report, queries)) return ExitStatus::kFailed;
+    if (!read_query_files(options.query_files, database->labels, options.strict, report, queries))
+        return ExitStatus::kFailed;
 
     FdTarget standard_output(STDOUT_FILENO);
     std::unique_ptr<ReplacingFile> output_file;
@@ -142,7 +103,7 @@ int run_query(const QueryOptions& options) {
     settings.timeout = options.timeout;
     settings.threads = options.threads;
     settings.load_seconds = load_seconds;
-    RunInputs inputs{options.db, &labels, index.get(), &database_tree, &queries};
+    RunInputs inputs{{database.get()}, &queries};
     RunProgress on_progress;
     if (options.progress.wanted())
         on_progress = [&](uint64_t verified, uint64_t matches) {

@@ -50,7 +50,8 @@ private:
 struct PreparedQuery {
     std::size_t number = 0;
     const QueryGraph* query = nullptr;
-    std::vector<int32_t> candidates;
+    std::vector<std::vector<int32_t>> candidates;  // of each part
+    std::size_t candidate_count = 0;
     Clock::time_point filter_start, verify_start, verify_end;
     Clock::time_point deadline = Clock::time_point::max();
     std::size_t runs_left = 0;
@@ -62,54 +63,36 @@ struct PreparedQuery {
 // Consecutive candidates of one query, and their records once searched.
 struct Run {
     PreparedQuery* query = nullptr;
-    std::size_t first = 0, last = 0;  // positions in query->candidates
+    std::size_t part = 0;
+    std::size_t first = 0, last = 0;  // positions in query->candidates[part]
     bool claimed = false, done = false;
     std::string output;
     uint64_t lines = 0, searched = 0, graphs = 0, matches = 0;
     bool timed_out = false;
     bool output_failed = false;
     bool written = false;  // its records went straight to the output
-    std::vector<std::pair<int32_t, std::string>> skipped;
+    std::vector<std::pair<int64_t, std::string>> skipped;
     Clock::time_point finished;
 };
 
-// One thread's own reading of the database: its stream, reader and
-// dictionary, so that nothing is shared but what is only read.
+// One thread's own reading of the database parts: for each, its stream,
+// reader and dictionary, so that nothing is shared but what is only read.
 class Worker {
 public:
     static constexpr uint64_t kScanRather = 1 << 18;
     static constexpr std::size_t kRunBuffer = 1 << 12;
 
-    Worker(const std::string& db_file, const LabelMap& labels, const RunSettings& settings,
-           const std::vector<uint64_t>& offsets)
-        : labels_(labels), settings_(settings), offsets_(offsets) {
-        InputFailure ignored;  // the command has opened the file already
-        open_regular_input(db_file, db_, ignored);
-    }
+    Worker(const RunInputs& inputs, const RunSettings& settings)
+        : inputs_(inputs), settings_(settings), readings_(inputs.parts.size()) {}
 
     // Searches `run`, writing its records into its own buffer or, when
     // given, straight into `output` with at most `line_cap` lines.
     void run(Run& run, const std::atomic<bool>& cancel, OutputBuffer* output = nullptr, uint64_t line_cap = 0) {
         PreparedQuery& query = *run.query;
         if (run.first < run.last) {
-            const int32_t first_graph = query.candidates[run.first];
-            // The reader only moves forward: it starts at the run's first graph
-            // where that graph's offset is known, else over from the start.
-            const auto first = static_cast<std::size_t>(first_graph);
-            const bool known = first < offsets_.size();
-            // A short way forward is cheaper scanned than sought.
-            const bool far = known && reader_ && static_cast<std::size_t>(reader_->next_graph) < offsets_.size() &&
-                             offsets_[first] - offsets_[static_cast<std::size_t>(reader_->next_graph)] > kScanRather;
-            if (!reader_ || reader_->next_graph > first_graph || far) {
-                if (known) {
-                    reader_ = reader_at(labels_, db_, first_graph, offsets_[static_cast<std::size_t>(first_graph)]);
-                } else {
-                    db_.clear();
-                    db_.seekg(0);
-                    reader_ = std::make_unique<GraphReader_gff>(labels_, db_);
-                }
-                reader_->keep_names(settings_.names || settings_.format == OutputFormat::jsonl);
-            }
+            const DatabasePart& part = *inputs_.parts[run.part];
+            const std::vector<int32_t>& candidates = query.candidates[run.part];
+            GraphReader_gff& reader = reader_for(run.part, candidates[run.first]);
             StringTarget target(run.output);
             OutputBuffer own_buffer(target, output ? 1 : kRunBuffer);
             OutputBuffer& buffer = output ? *output : own_buffer;
@@ -122,9 +105,10 @@ public:
             limits.deadline = query.deadline;
             limits.cancel = &cancel;
             // The query graph is shared and only read; its search is this run's own.
-            FastSearch search(*query.query->graph);
-            QueryAnswer answer(writer, buffer, query.number, query.query->name, *query.query->graph, limits);
-            answer.run(search, *reader_, query.candidates.data() + run.first, query.candidates.data() + run.last);
+            const MstlGraph& query_graph = part.query(*inputs_.queries, query.number);
+            FastSearch search(query_graph);
+            QueryAnswer answer(writer, buffer, query.number, query.query->name, query_graph, limits, part.first_graph);
+            answer.run(search, reader, candidates.data() + run.first, candidates.data() + run.last);
             run.output_failed = output ? !output->ok() : !buffer.flush();
             run.lines = answer.lines();
             run.searched = answer.candidates_searched();
@@ -137,11 +121,46 @@ public:
     }
 
 private:
-    std::ifstream db_;
-    LabelMap labels_;
+    struct Reading {
+        std::ifstream db;
+        LabelMap labels;
+        std::unique_ptr<GraphReader_gff> reader;
+    };
+
+    // The part's reader, placed to read `graph` next. It only moves forward:
+    // it starts over at the graph where that graph's offset is known, else
+    // from the start of the file.
+    GraphReader_gff& reader_for(std::size_t part_number, int32_t graph) {
+        const DatabasePart& part = *inputs_.parts[part_number];
+        Reading& reading = readings_[part_number];
+        if (!reading.db.is_open()) {
+            InputFailure ignored;  // the command has opened the file already
+            open_regular_input(part.db_file, reading.db, ignored);
+            reading.labels = part.labels;
+        }
+        const std::vector<uint64_t>& offsets = part.offsets;
+        std::unique_ptr<GraphReader_gff>& reader = reading.reader;
+        const auto first = static_cast<std::size_t>(graph);
+        const bool known = first < offsets.size();
+        // A short way forward is cheaper scanned than sought.
+        const bool far = known && reader && static_cast<std::size_t>(reader->next_graph) < offsets.size() &&
+                         offsets[first] - offsets[static_cast<std::size_t>(reader->next_graph)] > kScanRather;
+        if (!reader || reader->next_graph > graph || far) {
+            if (known) {
+                reader = reader_at(reading.labels, reading.db, graph, offsets[first]);
+            } else {
+                reading.db.clear();
+                reading.db.seekg(0);
+                reader = std::make_unique<GraphReader_gff>(reading.labels, reading.db);
+            }
+            reader->keep_names(settings_.names || settings_.format == OutputFormat::jsonl);
+        }
+        return *reader;
+    }
+
+    const RunInputs& inputs_;
     const RunSettings& settings_;
-    const std::vector<uint64_t>& offsets_;
-    std::unique_ptr<GraphReader_gff> reader_;
+    std::vector<Reading> readings_;
 };
 
 // The byte just past the `lines`-th line of `text`.
@@ -164,7 +183,7 @@ public:
         ahead_ = threads_ == 1 ? 1 : 4 * static_cast<std::size_t>(threads_);
         // Runs are searched here until there is more than one to share: a
         // small answer pays for no threads and no scan of the database.
-        Worker own(inputs_.db_file, *inputs_.labels, settings_, offsets_);
+        Worker own(inputs_, settings_);
 
         for (;;) {
             top_up();
@@ -215,13 +234,15 @@ private:
     static constexpr std::size_t kShareFrom = 256;
 
     void start_pool() {
-        // Where each graph begins, found by one scan, lets each thread start
-        // a run at its first graph instead of scanning up to it.
-        std::ifstream db;
-        InputFailure ignored;
-        if (open_regular_input(inputs_.db_file, db, ignored)) offsets_ = graph_offsets(db);
-        for (unsigned i = 0; i < threads_; ++i)
-            workers_.push_back(std::make_unique<Worker>(inputs_.db_file, *inputs_.labels, settings_, offsets_));
+        // Where each graph begins, found by one scan where not known, lets
+        // each thread start a run at its first graph instead of scanning up
+        // to it.
+        for (DatabasePart* part : inputs_.parts) {
+            std::ifstream db;
+            InputFailure ignored;
+            if (part->offsets.empty() && open_regular_input(part->db_file, db, ignored)) part->offsets = graph_offsets(db);
+        }
+        for (unsigned i = 0; i < threads_; ++i) workers_.push_back(std::make_unique<Worker>(inputs_, settings_));
         for (auto& worker : workers_) pool_.emplace_back([this, &worker] { work(*worker); });
     }
 
@@ -254,29 +275,38 @@ private:
         if (settings_.timeout > 0 && settings_.timeout < room)
             prepared.deadline = prepared.filter_start +
                                 std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(settings_.timeout));
-        OCPTree query_tree;
-        build_query_tree(*query.graph, query_tree);
-        CandidateSet candidates = find_candidates(query_tree, inputs_.index, *inputs_.database_tree);
-        prepared.candidates.assign(candidates.begin(), candidates.end());
+        for (DatabasePart* part : inputs_.parts) {
+            OCPTree query_tree;
+            build_query_tree(part->query(*inputs_.queries, number), query_tree);
+            CandidateSet candidates = find_candidates(query_tree, &part->index, part->tree);
+            prepared.candidates.emplace_back(candidates.begin(), candidates.end());
+            prepared.candidate_count += candidates.size();
+        }
         prepared.verify_start = Clock::now();
 
         // Runs short enough to spread over the threads, long enough that a
-        // run's reading of the database pays off.
-        const std::size_t count = prepared.candidates.size();
+        // run's reading of the database pays off. A query without
+        // candidates has one empty run, which finishes it in its turn.
         const std::size_t threads = std::max(1u, settings_.threads);
-        const std::size_t length = std::clamp<std::size_t>(count / (2 * threads), 8, 128);
+        const std::size_t length = std::clamp<std::size_t>(prepared.candidate_count / (2 * threads), 8, 128);
         std::lock_guard<std::mutex> lock(mutex_);
-        std::size_t first = 0;
-        do {
-            auto run = std::make_unique<Run>();
-            run->query = &prepared;
-            run->first = first;
-            run->last = std::min(count, first + length);
-            first = run->last;
-            ++prepared.runs_left;
-            window_.push_back(std::move(run));
-        } while (first < count);
+        for (std::size_t part = 0; part < prepared.candidates.size(); ++part) {
+            const std::size_t count = prepared.candidates[part].size();
+            for (std::size_t first = 0; first < count; first += length)
+                add_run(prepared, part, first, std::min(count, first + length));
+        }
+        if (prepared.runs_left == 0) add_run(prepared, 0, 0, 0);
         work_.notify_all();
+    }
+
+    void add_run(PreparedQuery& query, std::size_t part, std::size_t first, std::size_t last) {
+        auto run = std::make_unique<Run>();
+        run->query = &query;
+        run->part = part;
+        run->first = first;
+        run->last = last;
+        ++query.runs_left;
+        window_.push_back(std::move(run));
     }
 
     // Takes the next run no one has taken among those allowed ahead.
@@ -323,7 +353,7 @@ private:
             query.matches += run.matches;
             query.verify_end = run.finished;
             for (const auto& [graph, why] : run.skipped) {
-                report_.problem(inputs_.db_file, "graph " + std::to_string(graph) + " is not searched for query " +
+                report_.problem(inputs_.parts[run.part]->db_file, "graph " + std::to_string(graph) + " is not searched for query " +
                                                      std::to_string(query.number) + ": " + why);
                 if (settings_.strict) status_.failed(); else status_.incomplete();
             }
@@ -346,7 +376,7 @@ private:
             if (query.timed_out) {
                 report_.problem("query " + std::to_string(query.number) + " timed out after " +
                                 seconds_text(settings_.timeout, 3) + ": " + std::to_string(query.searched) + " of " +
-                                std::to_string(query.candidates.size()) + " candidates verified");
+                                std::to_string(query.candidate_count) + " candidates verified");
                 status_.incomplete();
             }
             if (stats_) write_stats(query);
@@ -357,7 +387,7 @@ private:
     void write_stats(const PreparedQuery& query) {
         const Clock::time_point end = query.verify_end > query.verify_start ? query.verify_end : query.verify_start;
         std::string line = "{\"query\":" + std::to_string(query.number) +
-                           ",\"candidates\":" + std::to_string(query.candidates.size()) +
+                           ",\"candidates\":" + std::to_string(query.candidate_count) +
                            ",\"graphs\":" + std::to_string(query.graphs) + ",\"matches\":" + std::to_string(query.matches) +
                            ",\"load_seconds\":" + json_seconds(settings_.load_seconds) +
                            ",\"filter_seconds\":" + json_seconds(seconds_between(query.filter_start, query.verify_start)) +
@@ -380,7 +410,6 @@ private:
     std::deque<std::unique_ptr<Run>> window_;  // runs not yet written, in output order
     std::size_t ahead_ = 1;
     unsigned threads_ = 1;
-    std::vector<uint64_t> offsets_;
     std::vector<std::unique_ptr<Worker>> workers_;
     std::vector<std::thread> pool_;
     bool closing_ = false;

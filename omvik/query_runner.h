@@ -5,7 +5,8 @@
 // each run's records into a buffer of its own; the runs are handed to the
 // output in order, where the command-wide cap (--limit) and a query's
 // timeout cut them. A run's records depend on its graphs alone (every cap
-// but --limit is per graph), so cutting changes nothing.
+// but --limit is per graph), so cutting changes nothing. A query's
+// candidates are those of each database part in turn, parts in order.
 
 #include <chrono>
 #include <cstdint>
@@ -14,8 +15,7 @@
 #include <vector>
 
 #include "exit_status.h"
-#include "paths/ocp_tree.h"
-#include "query/mapped_index.h"
+#include "database_part.h"
 #include "query_files.h"
 #include "reporter.h"
 #include "result_writer.h"
@@ -36,11 +36,8 @@ struct RunSettings {
 };
 
 struct RunInputs {
-    std::string db_file;
-    LabelMap* labels;
-    MappedIndex* index;
-    OCPTree* database_tree;
-    std::vector<QueryGraph>* queries;
+    std::vector<DatabasePart*> parts;   // in the order of their graph numbers
+    std::vector<QueryGraph>* queries;  // as read, in the first part's label ids
 };
 
 // What the progress line shows, as the runs are written.
