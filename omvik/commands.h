@@ -46,6 +46,7 @@ struct QueryOptions {
 struct InfoOptions {
     std::string db;
     std::string format = "tsv";
+    bool check = false;  // read and check every byte of the index and what lies beside it
 };
 
 int run_build(const BuildOptions& options);
