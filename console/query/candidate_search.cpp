@@ -1,5 +1,9 @@
 #include "query/candidate_search.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "indexing/build_driver.h"
 #include "indexing/path_limit.h"
 #include "paths/counting_listeners.h"
@@ -22,16 +26,70 @@ void build_query_tree(MstlGraph& query_graph, OCPTree& query_tree) {
     visitor.run_all(query_graph, kPathLimit);
 }
 
+namespace {
+
+// The pairs of a query path's end and its database node, or nothing when a
+// query path is missing from the database.
+class PathEnds final : public OCPTreeMatchingListener {
+public:
+    std::vector<std::pair<OCPTreeNode*, OCPTreeNode*>> pairs;
+    bool missing = false;
+
+    bool matched_nodes(OCPTreeNode& query_node, OCPTreeNode& database_node) override {
+        pairs.emplace_back(&query_node, &database_node);
+        return true;
+    }
+    bool unmatched_node(OCPTreeNode&) override {
+        missing = true;
+        return false;
+    }
+};
+
+// Whether `graph` holds the path of `database_node` at least `needed` times.
+bool holds(MappedIndex& index, OCPTreeNode& database_node, int32_t graph, uint64_t needed) {
+    uint64_t occurrences = 0;
+    if (index.entries_searchable(database_node))
+        return index.occurrences_of(database_node, graph, occurrences) && occurrences >= needed;
+    index.load_entries(database_node);
+    const OCPTNGraphsInfos& infos = database_node.graphs_infos;
+    const std::size_t at = infos.find(graph);
+    return at != infos.size() && infos.count(at) >= needed;
+}
+
+}  // namespace
+
 CandidateSet find_candidates(OCPTree& query_tree, omvik::MappedIndex* index, OCPTree& database_tree) {
     CandidateSet candidates;
-    DefaultOCPTMatchingListener filter(candidates);
     if (!index) {
+        DefaultOCPTMatchingListener filter(candidates);
         query_tree.match(database_tree, filter);
         return candidates;
     }
+    // The graphs that hold every query path often enough: the intersection
+    // of one list per path, seeded by the shortest list, whose survivors are
+    // then looked up in the others (each lookup a binary search where the
+    // index says a list ascends), so that long lists are not read whole.
     index->reach(query_tree, database_tree);
-    omvik::EntryLoadingListener filter_on_index(*index, filter);
-    query_tree.match(database_tree, filter_on_index);
+    PathEnds ends;
+    query_tree.match(database_tree, ends);
+    if (ends.missing || ends.pairs.empty() || index->damage()) return candidates;
+    std::stable_sort(ends.pairs.begin(), ends.pairs.end(), [&](const auto& a, const auto& b) {
+        return index->entry_count(*a.second) < index->entry_count(*b.second);
+    });
+    auto& [first_query, first_database] = ends.pairs.front();
+    index->load_entries(*first_database);
+    std::vector<int32_t> kept;
+    const OCPTNGraphsInfos& seed = first_database->graphs_infos;
+    for (std::size_t i = 0; i < seed.size(); ++i)
+        if (seed.count(i) >= first_query->graphs_infos[0]) kept.push_back(seed.graph(i));
+    for (std::size_t pair = 1; pair < ends.pairs.size() && !kept.empty(); ++pair) {
+        auto& [query_node, database_node] = ends.pairs[pair];
+        const uint64_t needed = query_node->graphs_infos[0];
+        kept.erase(std::remove_if(kept.begin(), kept.end(),
+                                  [&](int32_t graph) { return !holds(*index, *database_node, graph, needed); }),
+                   kept.end());
+    }
+    candidates.insert(kept.begin(), kept.end());
     return candidates;
 }
 

@@ -66,6 +66,34 @@ MappedIndex::~MappedIndex() {
 }
 
 MappedIndex::Loaded MappedIndex::load(const std::string& path, LabelMap& labels, OCPTree& tree) {
+    Loaded mapped = map(path, true);
+    if (mapped.outcome != Outcome::loaded) return mapped;
+    omvik::Problem damage = parse(labels, tree);
+    return {damage ? Outcome::damaged : Outcome::loaded, damage};
+}
+
+MappedIndex::Loaded MappedIndex::load(const std::string& path, LabelMap& labels, OCPTree& tree,
+                                      std::vector<IndexRecord> records) {
+    Loaded mapped = map(path, false);
+    if (mapped.outcome != Outcome::loaded) return mapped;
+    records_ = std::move(records);
+    records_trusted_ = false;
+    std::size_t at = 0;
+    omvik::Problem damage = parse_dictionary(labels, tree, at);
+    if (!damage && (records_.empty() || records_[0].offset != at))
+        damage = {"its dictionary does not end where its tree begins", {}};
+    if (!damage) damage = check_records();
+    if (!damage && !record_holds(0)) damage = damage_;
+    if (damage) return {Outcome::damaged, damage};
+    tree.root->label = decode_i32(data_ + records_[0].offset);
+    tree.root->child_count = decode_le(data_ + records_[0].offset + kChildCountOffset, kCountWidth);
+    rebuilt_[tree.root] = Rebuilt{0};
+    return {Outcome::loaded, {}};
+}
+
+// Reads the whole file in at once when all of it is checked now; pages come
+// in as records are read otherwise.
+MappedIndex::Loaded MappedIndex::map(const std::string& path, bool whole) {
     InputFailure failure;
     int fd = open_regular_file(path, failure);
     if (fd < 0) {
@@ -80,7 +108,7 @@ MappedIndex::Loaded MappedIndex::load(const std::string& path, LabelMap& labels,
     }
     size_ = static_cast<std::size_t>(info.st_size);
     if (size_ > 0) {
-        void* mapped = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+        void* mapped = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE | (whole ? MAP_POPULATE : 0), fd, 0);
         if (mapped == MAP_FAILED) {
             Loaded unmapped{Outcome::cannot_read, {std::strerror(errno), {}}};
             size_ = 0;
@@ -90,16 +118,20 @@ MappedIndex::Loaded MappedIndex::load(const std::string& path, LabelMap& labels,
         data_ = static_cast<const unsigned char*>(mapped);
     }
     ::close(fd);
-    omvik::Problem damage = parse(labels, tree);
-    return {damage ? Outcome::damaged : Outcome::loaded, damage};
+    return {Outcome::loaded, {}};
 }
 
-omvik::Problem MappedIndex::parse(LabelMap& labels, OCPTree& tree) {
+namespace {
+
+omvik::Problem damaged(const char* why) { return omvik::Problem{why, {}}; }
+constexpr const char* kTruncated = "the file ends before the index does";
+constexpr const char* kMisplaced = "a record does not lie where the index's sidecar says";
+
+}  // namespace
+
+omvik::Problem MappedIndex::parse_dictionary(LabelMap& labels, OCPTree& tree, std::size_t& at) {
     Cursor in(data_, size_);
-    auto damaged = [](const char* why) {
-        return omvik::Problem{why, {}};
-    };
-    const char* truncated = "the file ends before the index does";
+    const char* truncated = kTruncated;
     uint64_t label_count = 0;
     if (!in.take(kCountWidth, label_count)) return damaged(truncated);
     if (label_count > in.left() / kSmallestLabelEntry)
@@ -123,6 +155,16 @@ omvik::Problem MappedIndex::parse(LabelMap& labels, OCPTree& tree) {
     if (!in.take(kCountWidth, reserved)) return damaged(truncated);
     tree.reset_root();
     tree.reserved = reserved;
+    at = in.position();
+    return {};
+}
+
+omvik::Problem MappedIndex::parse(LabelMap& labels, OCPTree& tree) {
+    std::size_t at = 0;
+    if (omvik::Problem problem = parse_dictionary(labels, tree, at)) return problem;
+    Cursor in(data_, size_);
+    in.skip(at);
+    const char* truncated = kTruncated;
 
     // Walk every record in pre-order, keeping per open node how many of its
     // children are still to come and the label of the last one read: the
@@ -152,7 +194,7 @@ omvik::Problem MappedIndex::parse(LabelMap& labels, OCPTree& tree) {
             parent.any_child_read = true;
             parent.last_child_label = signed_label;
         }
-        records_.push_back({offset, 0});
+        records_.push_back({offset, 0, false});
         open.push_back({static_cast<uint32_t>(records_.size() - 1), children});
         while (!open.empty() && open.back().children_left == 0) {
             records_[open.back().ordinal].subtree_end = static_cast<uint32_t>(records_.size());
@@ -165,6 +207,48 @@ omvik::Problem MappedIndex::parse(LabelMap& labels, OCPTree& tree) {
     tree.root->child_count = decode_le(data_ + records_[0].offset + kChildCountOffset, kCountWidth);
     rebuilt_[tree.root] = Rebuilt{0};
     return {};
+}
+
+omvik::Problem MappedIndex::check_records() const {
+    const std::size_t count = records_.size();
+    if (count > UINT32_MAX || records_[0].subtree_end != count) return damaged(kMisplaced);
+    for (std::size_t i = 0; i < count; ++i) {
+        const uint64_t offset = records_[i].offset;
+        const uint64_t end = i + 1 < count ? records_[i + 1].offset : size_;
+        if (end > size_ || end < offset || end - offset < kNodeRecord || (end - offset - kNodeRecord) % kGraphEntry != 0 ||
+            records_[i].subtree_end <= i || records_[i].subtree_end > count)
+            return damaged(kMisplaced);
+    }
+    return {};
+}
+
+void MappedIndex::set_damage(const char* why) {
+    if (!damage_) damage_ = damaged(why);
+}
+
+// A record placed by a sidecar holds as many entries as its place has room for.
+bool MappedIndex::record_holds(uint32_t ordinal) {
+    if (records_trusted_) return true;
+    const uint64_t offset = records_[ordinal].offset;
+    const uint64_t end = ordinal + 1 < records_.size() ? records_[ordinal + 1].offset : size_;
+    if (decode_le(data_ + offset + kEntryCountOffset, kCountWidth) != (end - offset - kNodeRecord) / kGraphEntry) {
+        set_damage(kMisplaced);
+        return false;
+    }
+    return true;
+}
+
+std::vector<IndexRecord> MappedIndex::records_read_whole() const {
+    std::vector<IndexRecord> records = records_;
+    for (IndexRecord& record : records) {
+        const unsigned char* at = data_ + record.offset;
+        const auto count = static_cast<std::size_t>(decode_le(at + kEntryCountOffset, kCountWidth));
+        const unsigned char* entry = at + kNodeRecord;
+        record.entries_ascend = true;
+        for (std::size_t i = 1; i < count && record.entries_ascend; ++i, entry += kGraphEntry)
+            record.entries_ascend = decode_i32(entry) <= decode_i32(entry + kGraphEntry);
+    }
+    return records;
 }
 
 OCPTreeNode* MappedIndex::rebuild(uint32_t ordinal) {
@@ -180,9 +264,45 @@ void MappedIndex::add_children(OCPTreeNode& node) {
     if (rebuilt.children_added) return;
     rebuilt.children_added = true;
     const uint32_t ordinal = rebuilt.ordinal;
+    const uint32_t end = records_[ordinal].subtree_end;
     // Children follow their parent's record; each subtree ends where the next sibling begins.
-    for (uint32_t child = ordinal + 1; child < records_[ordinal].subtree_end; child = records_[child].subtree_end)
+    uint64_t children = 0;
+    for (uint32_t child = ordinal + 1; child < end; child = records_[child].subtree_end, ++children) {
+        if (!records_trusted_) {
+            const bool ascends = !node.last_child || decode_i32(data_ + records_[child].offset) > node.last_child->label;
+            if (records_[child].subtree_end > end || !ascends || !record_holds(child)) {
+                set_damage(ascends ? kMisplaced : "a node's children are not in ascending label order");
+                return;
+            }
+        }
         node.add_child_on_tail(rebuild(child));
+    }
+    if (!records_trusted_ && children != node.child_count) set_damage(kMisplaced);
+}
+
+bool MappedIndex::entries_searchable(const OCPTreeNode& node) const {
+    auto found = rebuilt_.find(&node);
+    return found != rebuilt_.end() && records_[found->second.ordinal].entries_ascend;
+}
+
+std::size_t MappedIndex::entry_count(const OCPTreeNode& node) const {
+    auto found = rebuilt_.find(&node);
+    if (found == rebuilt_.end()) return 0;
+    return static_cast<std::size_t>(decode_le(data_ + records_[found->second.ordinal].offset + kEntryCountOffset, kCountWidth));
+}
+
+bool MappedIndex::occurrences_of(const OCPTreeNode& node, int32_t graph, uint64_t& occurrences) const {
+    const unsigned char* first = data_ + records_[rebuilt_.at(&node).ordinal].offset + kNodeRecord;
+    const std::size_t count = entry_count(node);
+    // The first entry not below `graph`, by halving the entry list.
+    std::size_t low = 0, high = count;
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (decode_i32(first + middle * kGraphEntry) < graph) low = middle + 1; else high = middle;
+    }
+    if (low == count || decode_i32(first + low * kGraphEntry) != graph) return false;
+    occurrences = decode_le(first + low * kGraphEntry + kIdWidth, kOccurrenceWidth);
+    return true;
 }
 
 void MappedIndex::reach(OCPTree& query, OCPTree& tree) {

@@ -5,6 +5,11 @@
 // paired with a query node, and the graph entries of the nodes the filter
 // looks at. A large index holds far more than one query needs. What it
 // rebuilds is exactly what the stream operators would load from the file.
+//
+// Given where every record lies (an index's sidecar keeps it), the load
+// reads the dictionary alone, and each record is checked against the bytes
+// that hold it when it is first read: a damaged one is said by damage()
+// and the query it was read for must not be answered.
 
 #include <cstdint>
 #include <string>
@@ -17,6 +22,15 @@
 #include "reader/label_map.h"
 
 namespace omvik {
+
+// Where one node record of an index lies.
+struct IndexRecord {
+    uint64_t offset = 0;       // in the file
+    uint32_t subtree_end = 0;  // ordinal one past the node's last descendant
+    // Its graph entries never descend, so that one is found by a binary
+    // search of the file's bytes (known from a sidecar alone).
+    bool entries_ascend = false;
+};
 
 class MappedIndex {
 public:
@@ -41,6 +55,17 @@ public:
     // `missing` or `cannot_read`, the problem says why and nothing may be
     // answered from it.
     Loaded load(const std::string& path, LabelMap& labels, OCPTree& tree);
+    // The same, knowing where every record lies: only the dictionary is read
+    // now, and `records` must fit the file's size and the dictionary's end.
+    Loaded load(const std::string& path, LabelMap& labels, OCPTree& tree, std::vector<IndexRecord> records);
+
+    // Every record of a loaded index, each entry list read to tell whether
+    // it ascends: what a sidecar keeps.
+    std::vector<IndexRecord> records_read_whole() const;
+
+    // Why a record read since the load does not hold what its place says;
+    // empty while every one did.
+    const Problem& damage() const { return damage_; }
 
     // Rebuilds the children of every node of `tree` that the tree matching
     // can pair with a node of `query`, in stored order.
@@ -49,18 +74,26 @@ public:
     // Fills the graph entries of `node`, a rebuilt node of the tree, once.
     void load_entries(OCPTreeNode& node);
 
+    // Of a rebuilt node: whether its entries can be searched in the file,
+    // how many there are, and the occurrences of `graph` (false when it has
+    // no entry; the first entry of a graph counts).
+    bool entries_searchable(const OCPTreeNode& node) const;
+    std::size_t entry_count(const OCPTreeNode& node) const;
+    bool occurrences_of(const OCPTreeNode& node, int32_t graph, uint64_t& occurrences) const;
+
     // The label paths of a loaded index: its tree's nodes below the root.
     std::size_t path_count() const { return records_.empty() ? 0 : records_.size() - 1; }
 
 private:
-    struct Record {
-        std::size_t offset;    // of the node record in the mapping
-        uint32_t subtree_end;  // ordinal one past the node's last descendant
-    };
-
+    Loaded map(const std::string& path, bool whole);
     Problem parse(LabelMap& labels, OCPTree& tree);
+    // The dictionary and the reserved word; `at` ends past them.
+    Problem parse_dictionary(LabelMap& labels, OCPTree& tree, std::size_t& at);
+    Problem check_records() const;
+    bool record_holds(uint32_t ordinal);
     OCPTreeNode* rebuild(uint32_t ordinal);
     void add_children(OCPTreeNode& node);
+    void set_damage(const char* why);
 
     const unsigned char* data_ = nullptr;
     std::size_t size_ = 0;
@@ -71,7 +104,10 @@ private:
         bool entries_loaded = false;
     };
 
-    std::vector<Record> records_;  // every node, in stored (pre-)order
+    std::vector<IndexRecord> records_;  // every node, in stored (pre-)order
+    // Records come from a sidecar: each is checked when first read.
+    bool records_trusted_ = true;
+    Problem damage_;
     std::unordered_map<const OCPTreeNode*, Rebuilt> rebuilt_;
 };
 
