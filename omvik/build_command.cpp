@@ -14,6 +14,7 @@
 #include "paths/counting_listeners.h"
 #include "paths/graph_visitor.h"
 #include "paths/ocp_tree.h"
+#include "query/index_sidecar.h"
 #include "reading_problems.h"
 #include "reporter.h"
 #include "undeclared_edges.h"
@@ -29,11 +30,16 @@ uint64_t file_size(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 ? static_cast<uint64_t>(info.st_size) : 0;
 }
 
+// What the summary line says of a written index.
+struct BuiltIndex {
+    uint64_t graphs = 0, labels = 0, paths = 0;
+};
+
 // The build with `options.threads` threads; false when the threads did not
 // take the database and the single-threaded build must run. `built` is then
 // whether the index was written.
-bool build_in_parallel(const BuildOptions& options, ProgressLine& progress, const Reporter& report, bool summary,
-                       std::chrono::steady_clock::time_point started, bool& built) {
+bool build_in_parallel(const BuildOptions& options, ProgressLine& progress, const Reporter& report, bool& built,
+                       BuiltIndex& figures) {
     ParallelBuild parallel;
     if (!parallel.read(options.db, options.threads, progress)) return false;
     built = false;
@@ -48,29 +54,15 @@ bool build_in_parallel(const BuildOptions& options, ProgressLine& progress, cons
         report.problem(index_file, problem.text() + "; any earlier index is left as it was");
         return true;
     }
-    if (summary && !options.progress.quiet) {
-        std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - started;
-        report.note(build_summary(parallel.graphs, parallel.labels, parallel.paths, file_size(index_file), seconds.count()));
-    }
+    figures = {parallel.graphs, parallel.labels, parallel.paths};
     built = true;
     return true;
 }
 
-}  // namespace
-
-bool build_database_index(const BuildOptions& options, const Reporter& outer, bool summary) {
-    const auto started = std::chrono::steady_clock::now();
-    std::ifstream db;
-    InputFailure failure;
-    if (!open_regular_input(options.db, db, failure)) {
-        outer.problem(options.db, failure.detail);
-        return false;
-    }
+// The serial build; true when the index was written.
+bool build_alone(const BuildOptions& options, std::ifstream& db, ProgressLine& progress, const Reporter& report,
+                 BuiltIndex& figures) {
     const uint64_t total_bytes = file_size(options.db);
-    ProgressLine progress(STDERR_FILENO, options.progress.wanted());
-    Reporter report(&progress);
-    bool built = false;
-    if (options.threads > 1 && build_in_parallel(options, progress, report, summary, started, built)) return built;
 
     LabelMap labels;
     GraphReader_gff reader(labels, db);
@@ -101,10 +93,42 @@ bool build_database_index(const BuildOptions& options, const Reporter& outer, bo
         report.problem(index_file, problem.text() + "; any earlier index is left as it was");
         return false;
     }
+    figures = {static_cast<uint64_t>(reader.next_graph), labels.ids.size(), count_nodes_below(tree.root)};
+    return true;
+}
+
+}  // namespace
+
+bool build_database_index(const BuildOptions& options, const Reporter& outer, bool summary) {
+    const auto started = std::chrono::steady_clock::now();
+    std::ifstream db;
+    InputFailure failure;
+    // Stamped before it is read: a database changed during the build leaves
+    // a stale sidecar, never one that describes other bytes.
+    FileStamp database;
+    if (!open_regular_input(options.db, db, failure) || !stamp_of(options.db, database)) {
+        outer.problem(options.db, failure.detail.empty() ? "cannot examine it" : failure.detail);
+        return false;
+    }
+    ProgressLine progress(STDERR_FILENO, options.progress.wanted());
+    Reporter report(&progress);
+    bool built = false;
+    BuiltIndex figures;
+    if (!(options.threads > 1 && build_in_parallel(options, progress, report, built, figures)))
+        built = build_alone(options, db, progress, report, figures);
+    if (!built) return false;
+
+    if (Problem problem = write_index_sidecar(options.db, database)) {
+        // Without its sidecar the index still answers, only more slowly; an
+        // earlier sidecar would describe another index.
+        ::unlink(sidecar_file(options.db).c_str());
+        report.problem(sidecar_file(options.db), problem.text() + "; the index was written without it");
+        return false;
+    }
     if (summary && !options.progress.quiet) {
         std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - started;
-        report.note(build_summary(static_cast<uint64_t>(reader.next_graph), labels.ids.size(), count_nodes_below(tree.root),
-                                  file_size(index_file), seconds.count()));
+        report.note(build_summary(figures.graphs, figures.labels, figures.paths, file_size(options.db + ".index"),
+                                  seconds.count()));
     }
     return true;
 }

@@ -1,7 +1,11 @@
 #include "database_part.h"
 
+#include <atomic>
+#include <utility>
+
 #include "commands.h"
 #include "index_state.h"
+#include "query/index_sidecar.h"
 
 namespace omvik {
 
@@ -20,15 +24,63 @@ std::string describe(const IndexState& state) {
 
 }  // namespace
 
-std::unique_ptr<DatabasePart> open_database_part(const std::string& db_file, const QueryOptions& options,
-                                                 const Reporter& report) {
+namespace {
+
+// A new part with `db_file`'s index loaded, through its sidecar where one
+// stands beside it; `state` says how the index stands. Null when the
+// sidecar is refused, `refusal` saying why.
+std::unique_ptr<DatabasePart> load_part(const std::string& db_file, IndexState& state, bool& had_sidecar,
+                                        std::string& refusal) {
     auto part = std::make_unique<DatabasePart>();
     part->db_file = db_file;
-    IndexState state = load_index(db_file, part->index, part->labels, part->tree);
-    if (state.kind == IndexState::Kind::fresh) return part;
+    IndexSidecar sidecar;
+    const SidecarRead read = read_index_sidecar(sidecar_file(db_file), sidecar);
+    had_sidecar = read.outcome != SidecarOutcome::missing;
+    FileStamp database, index;
+    const bool stamped = stamp_of(db_file, database) && stamp_of(db_file + ".index", index);
+    switch (read.outcome) {
+        case SidecarOutcome::missing: break;
+        case SidecarOutcome::cannot_read: refusal = "cannot be read (" + read.problem.text() + ")"; return nullptr;
+        case SidecarOutcome::damaged: refusal = "damaged: " + read.problem.text(); return nullptr;
+        case SidecarOutcome::loaded:
+            // Without an index there is nothing to be stale against: the
+            // index's own state says what is wrong.
+            if (!stamped) break;
+            if (database != sidecar.database || index != sidecar.index) {
+                refusal = "stale: the database or its index changed after it was written";
+                return nullptr;
+            }
+            state = load_index(db_file, part->index, part->labels, part->tree, &sidecar.records);
+            part->offsets = std::move(sidecar.graph_offsets);
+            return part;
+    }
+    state = load_index(db_file, part->index, part->labels, part->tree);
+    return part;
+}
+
+}  // namespace
+
+std::unique_ptr<DatabasePart> open_database_part(const std::string& db_file, const QueryOptions& options,
+                                                 const Reporter& report) {
+    IndexState state;
+    bool had_sidecar = false;
+    std::string refusal;
+    std::unique_ptr<DatabasePart> part = load_part(db_file, state, had_sidecar, refusal);
+    if (part && state.kind == IndexState::Kind::fresh) {
+        // Said once for the whole command, however many databases it opens.
+        static std::atomic<bool> hinted{false};
+        if (!had_sidecar && !options.progress.quiet && !hinted.exchange(true))
+            report.problem(db_file + ".index", "built without its sidecar " + sidecar_file(db_file) + "; `omvik build " +
+                                                   db_file + "` makes queries faster");
+        return part;
+    }
     if (!options.build) {
-        report.problem(db_file + ".index",
-                       "the index is " + describe(state) + "; run `omvik build " + db_file + "` (or add --build)");
+        if (!part)
+            report.problem(sidecar_file(db_file), "the index's sidecar is " + refusal + "; run `omvik build " + db_file +
+                                                      "` (or add --build)");
+        else
+            report.problem(db_file + ".index",
+                           "the index is " + describe(state) + "; run `omvik build " + db_file + "` (or add --build)");
         return nullptr;
     }
     BuildOptions build;
@@ -37,11 +89,12 @@ std::unique_ptr<DatabasePart> open_database_part(const std::string& db_file, con
     build.progress = options.progress;
     build.threads = options.threads;
     if (!build_database_index(build, report, false)) return nullptr;
-    part = std::make_unique<DatabasePart>();
-    part->db_file = db_file;
-    state = load_index(db_file, part->index, part->labels, part->tree);
-    if (state.kind == IndexState::Kind::fresh) return part;
-    report.problem(db_file + ".index", "the index just built is " + describe(state));
+    part = load_part(db_file, state, had_sidecar, refusal);
+    if (part && state.kind == IndexState::Kind::fresh) return part;
+    if (!part)
+        report.problem(sidecar_file(db_file), "the sidecar just built is " + refusal);
+    else
+        report.problem(db_file + ".index", "the index just built is " + describe(state));
     return nullptr;
 }
 

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <utility>
+
 namespace omvik {
 
 namespace {
@@ -24,10 +26,12 @@ const char* state_name(IndexState::Kind kind) {
     return "missing";
 }
 
-IndexState load_index(const std::string& db_file, MappedIndex& index, LabelMap& labels, OCPTree& tree) {
+IndexState load_index(const std::string& db_file, MappedIndex& index, LabelMap& labels, OCPTree& tree,
+                      std::vector<IndexRecord>* records) {
     IndexState state;
     const std::string index_file = db_file + ".index";
-    const MappedIndex::Loaded loaded = index.load(index_file, labels, tree);
+    const MappedIndex::Loaded loaded =
+        records ? index.load(index_file, labels, tree, std::move(*records)) : index.load(index_file, labels, tree);
     state.reason = loaded.problem.text();
     switch (loaded.outcome) {
         case MappedIndex::Outcome::missing: state.kind = IndexState::Kind::missing; return state;

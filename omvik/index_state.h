@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "paths/ocp_tree.h"
 #include "query/mapped_index.h"
@@ -24,7 +25,10 @@ const char* state_name(IndexState::Kind kind);
 
 // Loads `db_file`'s index into `index`, `labels` and `tree` and says how it
 // stands. Stale: the database was modified after the index, to the
-// nanosecond (a copy made without keeping times looks stale).
-IndexState load_index(const std::string& db_file, MappedIndex& index, LabelMap& labels, OCPTree& tree);
+// nanosecond (a copy made without keeping times looks stale). Given where
+// its records lie (`records`, from its sidecar), only its dictionary is read
+// now and each record is checked as it is first read.
+IndexState load_index(const std::string& db_file, MappedIndex& index, LabelMap& labels, OCPTree& tree,
+                      std::vector<IndexRecord>* records = nullptr);
 
 }  // namespace omvik

@@ -79,7 +79,9 @@ struct Run {
 // reader and dictionary, so that nothing is shared but what is only read.
 class Worker {
 public:
-    static constexpr uint64_t kScanRather = 1 << 18;
+    // Bytes up to which reading on to the next candidate is cheaper than
+    // seeking to it with a new reader.
+    static constexpr uint64_t kScanRather = 1 << 15;
     static constexpr std::size_t kRunBuffer = 1 << 12;
 
     Worker(const RunInputs& inputs, const RunSettings& settings)
@@ -92,7 +94,6 @@ public:
         if (run.first < run.last) {
             const DatabasePart& part = *inputs_.parts[run.part];
             const std::vector<int32_t>& candidates = query.candidates[run.part];
-            GraphReader_gff& reader = reader_for(run.part, candidates[run.first]);
             StringTarget target(run.output);
             OutputBuffer own_buffer(target, output ? 1 : kRunBuffer);
             OutputBuffer& buffer = output ? *output : own_buffer;
@@ -108,7 +109,15 @@ public:
             const MstlGraph& query_graph = part.query(*inputs_.queries, query.number);
             FastSearch search(query_graph);
             QueryAnswer answer(writer, buffer, query.number, query.query->name, query_graph, limits, part.first_graph);
-            answer.run(search, reader, candidates.data() + run.first, candidates.data() + run.last);
+            // Candidates close together are read in one pass; the reader
+            // seeks to the first of each stretch where offsets are known.
+            const int32_t* const end = candidates.data() + run.last;
+            for (const int32_t* at = candidates.data() + run.first; at != end;) {
+                const int32_t* stretch_end = at + 1;
+                while (stretch_end != end && close_together(part, stretch_end[-1], *stretch_end)) ++stretch_end;
+                answer.run(search, reader_for(run.part, *at), at, stretch_end);
+                at = stretch_end;
+            }
             run.output_failed = output ? !output->ok() : !buffer.flush();
             run.lines = answer.lines();
             run.searched = answer.candidates_searched();
@@ -126,6 +135,13 @@ private:
         LabelMap labels;
         std::unique_ptr<GraphReader_gff> reader;
     };
+
+    // Whether reading on from graph `a` to graph `b` beats seeking to `b`;
+    // always, where offsets are not known.
+    static bool close_together(const DatabasePart& part, int32_t a, int32_t b) {
+        const auto later = static_cast<std::size_t>(b);
+        return later >= part.offsets.size() || part.offsets[later] - part.offsets[static_cast<std::size_t>(a)] <= kScanRather;
+    }
 
     // The part's reader, placed to read `graph` next. It only moves forward:
     // it starts over at the graph where that graph's offset is known, else
@@ -281,6 +297,14 @@ private:
             CandidateSet candidates = find_candidates(query_tree, &part->index, part->tree);
             prepared.candidates.emplace_back(candidates.begin(), candidates.end());
             prepared.candidate_count += candidates.size();
+            // A record found damaged on the way fails the command: no answer
+            // from it can be trusted.
+            if (const Problem& damage = part->index.damage(); damage && !stopped_) {
+                report_.problem(part->db_file + ".index", "the index is damaged: " + damage.text() + "; run `omvik build " +
+                                                              part->db_file + "`");
+                status_.failed();
+                stopped_ = true;
+            }
         }
         prepared.verify_start = Clock::now();
 

@@ -233,10 +233,10 @@ const char* kCarbonOxygenMatches =
 // loop-free file of `query_files` with both: the same index bytes, and
 // omvik's records without their Q column are the console's matches.
 void expect_console_agreement(const TempDir& dir, const std::string& db, const std::vector<std::string>& query_files) {
+    run_in(dir.path(), kConsole + " -b " + quoted(db));
+    const std::string index = read_file(dir.file(db + ".index"));
     RunResult built = omvik_in(dir, "build -q " + quoted(db));
     ASSERT_EQ(built.status, 0) << built.err;
-    const std::string index = read_file(dir.file(db + ".index"));
-    run_in(dir.path(), kConsole + " -b " + quoted(db));
     ASSERT_EQ(read_file(dir.file(db + ".index")), index) << db;
 
     std::vector<std::string> answered;
@@ -373,8 +373,8 @@ TEST(SelfLoops, AQueryLoopMustLandOnADatabaseLoop) {
     };
     TempDir dir;
     write_file(dir.file("db.txt"), db.text);
-    ASSERT_EQ(omvik_in(dir, "build -q db.txt").status, 0);
     run_in(dir.path(), kConsole + " -b db.txt");
+    ASSERT_EQ(omvik_in(dir, "build -q db.txt").status, 0);
     std::string args = "query db.txt";
     std::string expected;
     for (std::size_t q = 0; q < std::size(queries); ++q) {
@@ -754,6 +754,17 @@ std::string refused_index(const std::string& state) {
     return escaped("omvik: db.txt.index: the index is " + state + "; run `omvik build db.txt` (or add --build)\n");
 }
 
+std::string refused_sidecar(const std::string& state) {
+    return escaped("omvik: db.txt.index.omvik: the index's sidecar is " + state +
+                   "; run `omvik build db.txt` (or add --build)\n");
+}
+
+// Makes db.txt's index one the console built: no sidecar beside it.
+void without_sidecar(const TempDir& dir) { fs::remove(dir.file("db.txt.index.omvik")); }
+
+const std::string kNoSidecarHint =
+    escaped("omvik: db.txt.index: built without its sidecar db.txt.index.omvik; `omvik build db.txt` makes queries faster\n");
+
 std::string either_order(const std::string& a, const std::string& b) {
     return "(" + escaped(a + b) + "|" + escaped(b + a) + ")";
 }
@@ -795,24 +806,52 @@ const Outcome kOutcomes[] = {
          fs::create_directory(d.file("db.txt.index"));
      },
      "query db.txt q.txt", 2, kNone, refused_index("missing (not a regular file)")},
+    // The index's own states, as of an index the console built (no sidecar).
     {"DamagedIndex",
-     [](const TempDir& d) { write_file(d.file("db.txt.index"), read_file(d.file("db.txt.index")).substr(0, 40)); },
+     [](const TempDir& d) {
+         without_sidecar(d);
+         write_file(d.file("db.txt.index"), read_file(d.file("db.txt.index")).substr(0, 40));
+     },
      "query db.txt q.txt", 2, kNone, refused_index("damaged: the file ends before the index does")},
     {"StaleIndex",
      [](const TempDir& d) {
+         without_sidecar(d);
          fs::last_write_time(d.file("db.txt.index"), fs::last_write_time(d.file("db.txt")) - std::chrono::seconds(10));
      },
      "query db.txt q.txt", 2, kNone, refused_index("older than its database")},
     // Times are compared to the nanosecond.
     {"IndexOlderByANanosecond",
      [](const TempDir& d) {
+         without_sidecar(d);
          fs::last_write_time(d.file("db.txt.index"),
                              fs::last_write_time(d.file("db.txt")) - std::chrono::nanoseconds(1));
      },
      "query db.txt q.txt", 2, kNone, refused_index("older than its database")},
     {"IndexAsOldAsItsDatabase",
-     [](const TempDir& d) { fs::last_write_time(d.file("db.txt.index"), fs::last_write_time(d.file("db.txt"))); },
-     "query db.txt q.txt", 0, escaped(kCarbonOxygenMatches), kNone},
+     [](const TempDir& d) {
+         without_sidecar(d);
+         fs::last_write_time(d.file("db.txt.index"), fs::last_write_time(d.file("db.txt")));
+     },
+     "query db.txt q.txt", 0, escaped(kCarbonOxygenMatches), kNoSidecarHint},
+    {"IndexWithoutSidecarQuietly", without_sidecar, "query -q db.txt q.txt", 0, escaped(kCarbonOxygenMatches), kNone},
+    // The sidecar names the exact index and database it describes.
+    {"IndexRewrittenAfterItsSidecar",
+     [](const TempDir& d) { run_in(d.path(), kConsole + " -b db.txt"); },
+     "query db.txt q.txt", 2, kNone,
+     refused_sidecar("stale: the database or its index changed after it was written")},
+    {"DatabaseTouchedAfterItsSidecar",
+     [](const TempDir& d) { fs::last_write_time(d.file("db.txt"), fs::last_write_time(d.file("db.txt.index"))); },
+     "query db.txt q.txt", 2, kNone,
+     refused_sidecar("stale: the database or its index changed after it was written")},
+    {"DamagedSidecar",
+     [](const TempDir& d) {
+         std::string bytes = read_file(d.file("db.txt.index.omvik"));
+         bytes[bytes.size() / 2] = static_cast<char>(bytes[bytes.size() / 2] ^ 1);
+         write_file(d.file("db.txt.index.omvik"), bytes);
+     },
+     "query db.txt q.txt", 2, kNone, refused_sidecar("damaged: its checksum does not match its bytes")},
+    {"NotASidecar", [](const TempDir& d) { write_file(d.file("db.txt.index.omvik"), "hello"); }, "query db.txt q.txt",
+     2, kNone, refused_sidecar("damaged: it is not an omvik sidecar")},
     {"UnknownOption", kNothing, "query db.txt q.txt --bogus", 2, kNone, usage_error(".*--bogus.*", "query")},
     {"UnknownBuildOption", kNothing, "build db.txt --names", 2, kNone, usage_error(".*--names.*", "build")},
     {"OptionWithoutItsValue", kNothing, "query db.txt q.txt --limit", 2, kNone, usage_error(".*--limit.*", "query")},
@@ -953,7 +992,8 @@ TEST(QueryCommand, ReplacesItsOutputFileOnlyWhenTheRunSucceeds) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(read_file(dir.file("out.tsv")), kCarbonOxygenMatches);
     // The temporary file is renamed into place, not left beside it.
-    EXPECT_EQ(files_in(dir.path()), (std::vector<std::string>{"db.txt", "db.txt.index", "out.tsv", "q.txt"}));
+    EXPECT_EQ(files_in(dir.path()),
+              (std::vector<std::string>{"db.txt", "db.txt.index", "db.txt.index.omvik", "out.tsv", "q.txt"}));
 
     const struct {
         const char* name;

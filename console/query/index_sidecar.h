@@ -1,0 +1,65 @@
+#pragma once
+// The sidecar of an index, `DB.index.omvik`: where each graph of the
+// database begins and where each record of the index lies, so that a query
+// reads only the records and graphs it needs. It names the exact database
+// and index it describes by their sizes and modification times, and a
+// checksum of its own bytes tells a damaged one. The consoles never read it.
+//
+// Layout, little-endian: the magic "OMVKSIDE", a version (4); for the
+// database and then the index a size (8), seconds (8) and nanoseconds (4) of
+// modification; the graph count (8) and each graph's byte offset (8); the
+// record count (8) and per record its offset (8), the ordinal past its
+// subtree (4) and flags (1: entries ascend); the checksum (8) of all before.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "cli/problem.h"
+#include "query/mapped_index.h"
+
+namespace omvik {
+
+struct FileStamp {
+    uint64_t size = 0;
+    int64_t seconds = 0;
+    uint32_t nanoseconds = 0;
+
+    bool operator==(const FileStamp& other) const {
+        return size == other.size && seconds == other.seconds && nanoseconds == other.nanoseconds;
+    }
+    bool operator!=(const FileStamp& other) const { return !(*this == other); }
+};
+
+// The stamp of `path` as it stands; false when it cannot be examined or is
+// not a regular file.
+bool stamp_of(const std::string& path, FileStamp& stamp);
+
+struct IndexSidecar {
+    FileStamp database, index;
+    std::vector<uint64_t> graph_offsets;
+    std::vector<IndexRecord> records;
+};
+
+// `DB.index.omvik` beside `DB.index`.
+std::string sidecar_file(const std::string& db_file);
+
+// Writes the sidecar of `db_file`'s index, just written from the database
+// as it stood at `database` (stamped before it was read, so that a database
+// changed during the build leaves a stale sidecar): the index is read whole
+// for its records and the database scanned for its graphs' offsets.
+Problem write_index_sidecar(const std::string& db_file, const FileStamp& database);
+
+enum class SidecarOutcome { loaded, missing, cannot_read, damaged };
+
+struct SidecarRead {
+    SidecarOutcome outcome;
+    Problem problem;  // why, unless loaded
+};
+
+SidecarRead read_index_sidecar(const std::string& path, IndexSidecar& sidecar);
+
+// The bytes of `sidecar` as written, checksum included.
+std::string sidecar_bytes(const IndexSidecar& sidecar);
+
+}  // namespace omvik
