@@ -30,6 +30,10 @@ struct IndexRecord {
     // Its graph entries never descend, so that one is found by a binary
     // search of the file's bytes (known from a sidecar alone).
     bool entries_ascend = false;
+
+    bool operator==(const IndexRecord& other) const {
+        return offset == other.offset && subtree_end == other.subtree_end && entries_ascend == other.entries_ascend;
+    }
 };
 
 class MappedIndex {
