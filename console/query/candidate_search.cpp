@@ -83,10 +83,10 @@ CandidateSet find_candidates(OCPTree& query_tree, omvik::MappedIndex* index, OCP
     for (std::size_t i = 0; i < seed.size(); ++i)
         if (seed.count(i) >= first_query->graphs_infos[0]) kept.push_back(seed.graph(i));
     for (std::size_t pair = 1; pair < ends.pairs.size() && !kept.empty(); ++pair) {
-        auto& [query_node, database_node] = ends.pairs[pair];
-        const uint64_t needed = query_node->graphs_infos[0];
+        OCPTreeNode& database_node = *ends.pairs[pair].second;
+        const uint64_t needed = ends.pairs[pair].first->graphs_infos[0];
         kept.erase(std::remove_if(kept.begin(), kept.end(),
-                                  [&](int32_t graph) { return !holds(*index, *database_node, graph, needed); }),
+                                  [&](int32_t graph) { return !holds(*index, database_node, graph, needed); }),
                    kept.end());
     }
     candidates.insert(kept.begin(), kept.end());
