@@ -104,7 +104,8 @@ int run_command_line(int argc, const char* const* argv) {
     CLI::App* info_command = app.add_subcommand("info", "What a database holds and how its index stands");
     info_command->add_option("DB", info.db, "The database text file")->required();
     info_command->add_option("--format", info.format, "Output format")->check(CLI::IsMember({"tsv", "jsonl"}));
-    info_command->add_flag("--check", info.check, "Check every record of the index against its bytes");
+    info_command->add_flag("--check", info.check,
+                           "Check the whole index, and its sidecar against the database and index as they stand");
 
     try {
         app.parse(argc, argv);

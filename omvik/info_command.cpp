@@ -7,6 +7,7 @@
 #include "human_numbers.h"
 #include "index_state.h"
 #include "json_text.h"
+#include "query/index_sidecar.h"
 #include "reading_problems.h"
 #include "reporter.h"
 
@@ -22,6 +23,17 @@ struct Contents {
 };
 
 void write_stdout(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+
+const char* sidecar_state_name(SidecarCheck::State state) {
+    switch (state) {
+        case SidecarCheck::State::fresh: return "fresh";
+        case SidecarCheck::State::missing: return "missing";
+        case SidecarCheck::State::unreadable: return "unreadable";
+        case SidecarCheck::State::damaged: return "damaged";
+        case SidecarCheck::State::stale: return "stale";
+    }
+    return "missing";
+}
 
 }  // namespace
 
@@ -57,6 +69,11 @@ int run_info(const InfoOptions& options) {
     OCPTree tree;
     IndexState state = load_index(options.db, index, index_labels, tree);
     const std::string index_file = options.db + ".index";
+    // The sidecar is checked against the whole index, so only beside one that loaded.
+    SidecarCheck sidecar{SidecarCheck::State::missing, {}};
+    const bool index_whole = state.kind == IndexState::Kind::fresh || state.kind == IndexState::Kind::stale;
+    if (options.check && index_whole) sidecar = check_index_sidecar(options.db, index);
+    const char* sidecar_state = sidecar_state_name(sidecar.state);
     std::string text;
     if (options.format == "jsonl") {
         text = "{\"database\":";
@@ -67,7 +84,14 @@ int run_info(const InfoOptions& options) {
         append_json_string(text, index_file);
         text += ",\"index_state\":\"" + std::string(state_name(state.kind)) + "\",\"index_reason\":";
         append_json_string(text, state.reason);
-        text += ",\"index_bytes\":" + std::to_string(state.bytes) + ",\"index_paths\":" + std::to_string(state.paths) + "}\n";
+        text += ",\"index_bytes\":" + std::to_string(state.bytes) + ",\"index_paths\":" + std::to_string(state.paths);
+        if (options.check) {
+            text += ",\"sidecar\":";
+            append_json_string(text, sidecar_file(options.db));
+            text += ",\"sidecar_state\":\"" + std::string(sidecar_state) + "\",\"sidecar_reason\":";
+            append_json_string(text, sidecar.reason);
+        }
+        text += "}\n";
     } else {
         text = options.db + ": " + counted(contents.graphs, "graph", "graphs") + ", " + counted(contents.nodes, "node", "nodes") +
                ", " + counted(contents.edges, "edge", "edges") + ", " + counted(contents.labels, "label", "labels") + "\n";
@@ -76,8 +100,16 @@ int run_info(const InfoOptions& options) {
         if (state.kind == IndexState::Kind::fresh || state.kind == IndexState::Kind::stale)
             text += ", " + megabytes(state.bytes) + ", " + counted(state.paths, "path", "paths");
         text += "\n";
+        if (options.check) {
+            text += sidecar_file(options.db) + ": " + sidecar_state;
+            if (!sidecar.reason.empty() && sidecar.state != SidecarCheck::State::missing) text += " (" + sidecar.reason + ")";
+            text += "\n";
+        }
     }
     write_stdout(text);
+    // Asked to check, a fault found is a failure; a missing sidecar is none.
+    const bool sidecar_sound = sidecar.state == SidecarCheck::State::fresh || sidecar.state == SidecarCheck::State::missing;
+    if (options.check && (state.kind != IndexState::Kind::fresh || !sidecar_sound)) return 2;
     return 0;
 }
 

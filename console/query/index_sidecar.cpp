@@ -165,4 +165,26 @@ SidecarRead read_index_sidecar(const std::string& path, IndexSidecar& sidecar) {
     return {SidecarOutcome::loaded, {}};
 }
 
+SidecarCheck check_index_sidecar(const std::string& db_file, const MappedIndex& index) {
+    using State = SidecarCheck::State;
+    IndexSidecar sidecar;
+    const SidecarRead read = read_index_sidecar(sidecar_file(db_file), sidecar);
+    switch (read.outcome) {
+        case SidecarOutcome::missing: return {State::missing, read.problem.text()};
+        case SidecarOutcome::cannot_read: return {State::unreadable, read.problem.text()};
+        case SidecarOutcome::damaged: return {State::damaged, read.problem.text()};
+        case SidecarOutcome::loaded: break;
+    }
+    FileStamp database, index_stamp;
+    if (!stamp_of(db_file, database) || !stamp_of(db_file + ".index", index_stamp) || database != sidecar.database ||
+        index_stamp != sidecar.index)
+        return {State::stale, "the database or its index changed after it was written"};
+    if (sidecar.records != index.records_read_whole()) return {State::damaged, "its record places are not the index's"};
+    std::ifstream db;
+    InputFailure failure;
+    if (!open_regular_input(db_file, db, failure)) return {State::unreadable, "cannot read the database (" + failure.detail + ")"};
+    if (sidecar.graph_offsets != graph_offsets(db)) return {State::damaged, "its graph offsets are not the database's"};
+    return {State::fresh, {}};
+}
+
 }  // namespace omvik

@@ -59,6 +59,15 @@ struct SidecarRead {
 
 SidecarRead read_index_sidecar(const std::string& path, IndexSidecar& sidecar);
 
+// Whether `db_file`'s sidecar describes the database and its index as they
+// stand, every field compared with what the files hold now; `index` is that
+// index, loaded whole.
+struct SidecarCheck {
+    enum class State { fresh, missing, unreadable, damaged, stale } state;
+    std::string reason;
+};
+SidecarCheck check_index_sidecar(const std::string& db_file, const MappedIndex& index);
+
 // The bytes of `sidecar` as written, checksum included.
 std::string sidecar_bytes(const IndexSidecar& sidecar);
 

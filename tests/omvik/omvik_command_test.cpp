@@ -1336,6 +1336,44 @@ TEST(InfoCommand, SaysWhatTheDatabaseHoldsAndHowItsIndexStands) {
     }
 }
 
+TEST(InfoCommand, CheckComparesTheSidecarWithTheFilesAsTheyStand) {
+    const struct {
+        const char* state;
+        std::function<void(const TempDir&)> prepare;
+        int status;
+        std::string line;  // the third line
+    } cases[] = {
+        {"fresh", kNothing, 0, "db.txt.index.omvik: fresh\n"},
+        {"missing", without_sidecar, 0, "db.txt.index.omvik: missing\n"},
+        {"stale", [](const TempDir& d) { run_in(d.path(), kConsole + " -b db.txt"); }, 2,
+         "db.txt.index.omvik: stale (the database or its index changed after it was written)\n"},
+        {"damaged", [](const TempDir& d) { write_file(d.file("db.txt.index.omvik"), "OMVKSIDE" + std::string(20, '\0')); }, 2,
+         "db.txt.index.omvik: damaged (its checksum does not match its bytes)\n"},
+        {"another database's", [](const TempDir& d) {
+             // The same size and time, the graphs one byte further on.
+             const auto when = fs::last_write_time(d.file("db.txt"));
+             std::string text = read_file(d.file("db.txt"));
+             text.pop_back();
+             text.insert(text.find("#b"), " ");
+             write_file(d.file("db.txt"), text);
+             fs::last_write_time(d.file("db.txt"), when);
+         },
+         2, "db.txt.index.omvik: damaged (its graph offsets are not the database's)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.state);
+        TempDir dir;
+        build_quietly(dir, "db.txt", kInfoDatabase);
+        c.prepare(dir);
+        RunResult r = omvik_in(dir, "info --check db.txt");
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(lines_of(r.out).size(), 3u) << r.out;
+        EXPECT_EQ(r.out.substr(r.out.find("db.txt.index.omvik")), c.line);
+        RunResult json = omvik_in(dir, "info --check --format jsonl db.txt");
+        EXPECT_NE(json.out.find(R"("sidecar":"db.txt.index.omvik","sidecar_state":")"), std::string::npos) << json.out;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Progress on a terminal, and a reader that goes away
 
