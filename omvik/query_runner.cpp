@@ -170,6 +170,7 @@ private:
                 reader = std::make_unique<GraphReader_gff>(reading.labels, reading.db);
             }
             reader->keep_names(settings_.names || settings_.format == OutputFormat::jsonl);
+            reader->know_offsets(&offsets, known ? offsets[first] : 0);
         }
         return *reader;
     }

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "reader/label_map.h"
 #include "reader/mstl_graph.h"
@@ -86,6 +87,15 @@ public:
     // node list.
     uint64_t undeclared_edges() const { return undeclared_edges_; }
 
+    // Where each graph's header begins in the file, known beforehand (null:
+    // not known); the stream stood at byte `base` of the file when the
+    // reader was made. gotoGraph then moves on to a graph whose header lies
+    // in the block at hand without reading the graphs before it.
+    void know_offsets(const std::vector<uint64_t>* offsets, uint64_t base) {
+        offsets_ = offsets;
+        base_ = base;
+    }
+
 private:
     enum class Scan { complete, cut_at_end, failed };
 
@@ -109,4 +119,6 @@ private:
     bool keep_names_ = false;
     std::string graph_name_;
     uint64_t undeclared_edges_ = 0;
+    const std::vector<uint64_t>* offsets_ = nullptr;
+    uint64_t base_ = 0;
 };

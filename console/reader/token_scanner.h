@@ -29,6 +29,17 @@ public:
             return block_start_ + static_cast<uint64_t>(token.data() - first);
         return carry_offset_;
     }
+    // Moves on to `offset`, a byte of the data not yet handed out, without
+    // reading the tokens before it; false (nothing changed) when that byte is
+    // not in the block at hand.
+    bool skip_to(uint64_t offset) {
+        if (at_end_ || !pos_) return false;
+        const uint64_t here = block_start_ + static_cast<uint64_t>(pos_ - block_.data());
+        const uint64_t block_end = block_start_ + static_cast<uint64_t>(end_ - block_.data());
+        if (offset < here || offset >= block_end) return false;
+        pos_ = block_.data() + (offset - block_start_);
+        return true;
+    }
     // How many bytes of the data have been read so far.
     uint64_t bytes_read() const { return next_block_start_; }
 

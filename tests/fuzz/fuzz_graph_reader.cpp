@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "indexing/build_driver.h"
 #include "paths/graph_visitor.h"
 #include "paths/index_streams.h"
+#include "reader/graph_offsets.h"
 
 namespace {
 
@@ -67,16 +69,31 @@ std::vector<std::string> read_sequentially(const std::string& path) {
     return graphs;
 }
 
-// Skipping to a graph and reading it gives what reading from the start gives.
+// Skipping to a graph and reading it gives what reading from the start gives,
+// whether the skip reads the graphs before it or moves on to the graph's
+// offset, from the start or from a reader made at an earlier graph.
 void check_skipping(const std::string& path, const std::vector<std::string>& graphs) {
-    for (std::size_t target = 0; target < graphs.size() && target < 16; ++target) {
+    std::vector<uint64_t> offsets;
+    {
         std::ifstream in(path);
-        LabelMap labels;
-        GraphReader_gff reader(labels, in);
-        MstlGraph graph(0);
-        if (!reader.gotoGraph(static_cast<int32_t>(target)) || !reader.readGraph(&graph) ||
-            describe_graph(graph, labels) != graphs[target])
-            std::abort();
+        offsets = omvik::graph_offsets(in);
+    }
+    for (std::size_t target = 0; target < graphs.size() && target < 16; ++target) {
+        // A last graph cut short by the end of the data has no offset.
+        const int ways = target < offsets.size() ? 3 : 1;
+        for (int way = 0; way < ways; ++way) {
+            std::ifstream in(path);
+            LabelMap labels;
+            const auto from = static_cast<int32_t>(target / 2);
+            std::unique_ptr<GraphReader_gff> reader = way == 2 ? omvik::reader_at(labels, in, from, offsets[target / 2])
+                                                               : std::make_unique<GraphReader_gff>(labels, in);
+            if (way > 0) reader->know_offsets(&offsets, way == 2 ? offsets[target / 2] : 0);
+            MstlGraph graph(0);
+            if (!reader->gotoGraph(static_cast<int32_t>(target)) || !reader->readGraph(&graph) ||
+                describe_graph(graph, labels) != graphs[target] ||
+                (way > 0 && reader->header_offset() + (way == 2 ? offsets[target / 2] : 0) != offsets[target]))
+                std::abort();
+        }
     }
 }
 
