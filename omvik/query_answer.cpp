@@ -27,10 +27,10 @@ bool QueryAnswer::should_stop() {
 
 bool QueryAnswer::go_on() { return !should_stop(); }
 
-void QueryAnswer::searching(const MstlGraph& graph, OMVKMatch::vnode_map_t*, const std::vector<int>& node_numbers) {
+void QueryAnswer::searching(int32_t graph, OMVKMatch::vnode_map_t*, const std::vector<int>& node_numbers) {
     end_graph();
     ++searched_;
-    graph_ = graph.graph_no;
+    graph_ = graph;
     if (writer_.mode() == ResultMode::count) graph_name_ = reader_->graph_name();
     node_numbers_ = &node_numbers;
     in_graph_ = 0;

@@ -43,7 +43,7 @@ public:
 
     bool go_on() override;
     bool interrupted() override { return should_stop(); }
-    void searching(const MstlGraph& graph, OMVKMatch::vnode_map_t* map, const std::vector<int>& node_numbers) override;
+    void searching(int32_t graph, OMVKMatch::vnode_map_t* map, const std::vector<int>& node_numbers) override;
     void skipped(int32_t graph, const std::string& why) override;
 
     bool timed_out() const { return timed_out_; }

@@ -22,11 +22,11 @@ class CandidateListener {
 public:
     // Asked before each candidate: false ends the verification there.
     virtual bool go_on() { return true; }
-    // A candidate about to be searched: the graph as read, the matching
-    // library's numbering of it (null when another search runs), and the
-    // numbering as an array (`node_numbers[t]` is the database node number
-    // of the search's node t). All live until the next call.
-    virtual void searching(const MstlGraph& graph, OMVKMatch::vnode_map_t* map, const std::vector<int>& node_numbers) = 0;
+    // A candidate about to be searched: its number, the matching library's
+    // numbering of it (null when another search runs), and the numbering as
+    // an array (`node_numbers[t]` is the database node number of the
+    // search's node t). All live until the next call.
+    virtual void searching(int32_t graph, OMVKMatch::vnode_map_t* map, const std::vector<int>& node_numbers) = 0;
     // A candidate the matching library cannot hold, and why.
     virtual void skipped(int32_t graph, const std::string& why) = 0;
     // Asked now and then during a search: true gives it up where it is.
@@ -47,8 +47,9 @@ void verify_candidates(OMVKMatch::MstlARGraph& query, GraphReader& reader, const
                        CandidateListener& listener, match_visitor visit, void* visit_data);
 // The same with `search`, the query's own search over dense arrays: the same
 // matches in the same order for a query without self-loops, and the
-// loop-respecting ones for a query with them.
-void verify_candidates(FastSearch& search, GraphReader& reader, const int32_t* first, const int32_t* last,
+// loop-respecting ones for a query with them. Each candidate is read
+// straight into arrays.
+void verify_candidates(FastSearch& search, GraphReader_gff& reader, const int32_t* first, const int32_t* last,
                        CandidateListener& listener, match_visitor visit, void* visit_data);
 
 // `query_graph` in the matching library's form, nodes compared by label id.
@@ -57,5 +58,6 @@ std::unique_ptr<OMVKMatch::MstlARGraph> searchable_query(MstlGraph& query_graph)
 
 // Why the matching library cannot hold `graph`, or no problem.
 Problem matching_limit_exceeded(const MstlGraph& graph);
+Problem matching_limit_exceeded(const CompactGraph& graph);
 
 }  // namespace omvik

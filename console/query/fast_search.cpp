@@ -101,24 +101,15 @@ FastSearch::FastSearch(const MstlGraph& query) {
     for (uint32_t q = 0; q < n; ++q) at(c1_, q) = static_cast<node_id>(q);
 }
 
-bool FastSearch::load_target(const MstlGraph& target) {
-    // Labels, loops and degrees first: they reject most targets before any
-    // neighbour list is read.
-    target_label_.clear();
-    target_looped_.clear();
-    target_degree_.clear();
-    for (const auto& entry : target.nodes) {
-        uint8_t looped = entry.second.out_neigh.count(entry.first) != 0;
-        target_label_.push_back(entry.second.label);
-        target_looped_.push_back(looped);
-        target_degree_.push_back(static_cast<uint32_t>(entry.second.out_neigh.size()) - looped);
-    }
-    used_.assign(target_label_.size(), 0);
+bool FastSearch::load_target(const CompactGraph& target) {
+    target_ = &target;
+    used_.assign(target.size(), 0);
 
     // Candidates for the positions that start a component, and for every
-    // other position the proof that it has one.
+    // other position the proof that it has one: labels, loops and degrees
+    // reject most targets here.
     const uint32_t n1 = static_cast<uint32_t>(order_.size());
-    const uint32_t n2 = static_cast<uint32_t>(target_label_.size());
+    const uint32_t n2 = target.size();
     root_first_.assign(n1 + 1, 0);
     roots_.clear();
     for (uint32_t k = 0; k < n1; ++k) {
@@ -133,31 +124,14 @@ bool FastSearch::load_target(const MstlGraph& target) {
         if (!any) return false;
     }
     at(root_first_, n1) = static_cast<uint32_t>(roots_.size());
-    if (back_.empty()) return true;  // a query without edges reads no neighbours
-
-    DenseNumbering dense(target, target_numbers_);
-    target_first_.clear();
-    target_adjacent_.clear();
-    target_first_.push_back(0);
-    uint32_t i = 0;
-    for (const auto& entry : target.nodes) {
-        // Ascending numbers give ascending dense indices.
-        for (int number : entry.second.out_neigh) {
-            uint32_t other = dense(number);
-            if (other != i) target_adjacent_.push_back(other);
-        }
-        target_first_.push_back(static_cast<uint32_t>(target_adjacent_.size()));
-        ++i;
-    }
     return true;
 }
 
 // Label, degree and loop of `node` suit position k, and it is free. The
 // edges to earlier positions are the caller's.
 inline bool FastSearch::fits(uint32_t position, uint32_t node) const {
-    return at(target_label_, node) == at(label_, position) && !at(used_, node) &&
-           at(target_degree_, node) >= at(degree_, position) &&
-           (at(target_looped_, node) | !at(looped_, position)) != 0;
+    return at(target_->labels, node) == at(label_, position) && !at(used_, node) &&
+           target_->degree(node) >= at(degree_, position) && (at(target_->looped, node) | !at(looped_, position)) != 0;
 }
 
 void FastSearch::open_level(uint32_t k) {
@@ -174,7 +148,7 @@ void FastSearch::open_level(uint32_t k) {
     uint32_t best_size = UINT32_MAX;
     for (uint32_t b = first; b < end; ++b) {
         uint32_t t = at(image_, at(back_, b));
-        uint32_t size = at(target_degree_, t);
+        uint32_t size = target_->degree(t);
         if (size < best_size) {
             best_size = size;
             best = at(back_, b);
@@ -182,20 +156,27 @@ void FastSearch::open_level(uint32_t k) {
     }
     uint32_t t = at(image_, best);
     at(anchor_, k) = best;
-    at(next_, k) = target_adjacent_.data() + at(target_first_, t);
-    at(last_, k) = target_adjacent_.data() + at(target_first_, t + 1);
+    at(next_, k) = target_->adjacent.data() + at(target_->first, t);
+    at(last_, k) = target_->adjacent.data() + at(target_->first, t + 1);
 }
 
 int FastSearch::run(const MstlGraph& target, match_visitor visit, void* data, search_interrupt interrupt,
+                    void* interrupt_data) {
+    compact_graph_of(target, converted_);
+    return run(converted_, visit, data, interrupt, interrupt_data);
+}
+
+int FastSearch::run(const CompactGraph& target, match_visitor visit, void* data, search_interrupt interrupt,
                     void* interrupt_data) {
     const uint32_t n = static_cast<uint32_t>(order_.size());
     if (n == 0) {
         visit(0, c1_.data(), c2_.data(), data);
         return 1;
     }
-    if (n > target.nodes.size() || !load_target(target)) return 0;
+    if (n > target.size() || !load_target(target)) return 0;
 
-    const uint32_t* adjacent = target_adjacent_.data();
+    const uint32_t* adjacent = target.adjacent.data();
+    const uint32_t* first = target.first.data();
     int count = 0;
     int until_interrupt = interrupt_interval;
     uint32_t k = 0;
@@ -210,7 +191,7 @@ int FastSearch::run(const MstlGraph& target, match_visitor visit, void* data, se
                 uint32_t earlier = at(back_, b);
                 if (earlier == at(anchor_, k)) continue;
                 uint32_t u = at(image_, earlier);
-                edges = std::binary_search(adjacent + at(target_first_, u), adjacent + at(target_first_, u + 1), t);
+                edges = std::binary_search(adjacent + first[u], adjacent + first[u + 1], t);
             }
             if (!edges) continue;
             if (interrupt && --until_interrupt == 0) {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "match.h"
+#include "reader/compact_graph.h"
 #include "reader/mstl_graph.h"
 
 namespace omvik {
@@ -37,6 +38,9 @@ public:
     // reached, the stopping one included; an empty query matches once. The
     // target must have fewer than 65,535 nodes, as in the library. Allocates
     // only to grow past the largest target seen.
+    int run(const CompactGraph& target, match_visitor visit, void* data, search_interrupt interrupt = nullptr,
+            void* interrupt_data = nullptr);
+    // The same over one of the console's graphs, through its arrays.
     int run(const MstlGraph& target, match_visitor visit, void* data, search_interrupt interrupt = nullptr,
             void* interrupt_data = nullptr);
 
@@ -44,7 +48,7 @@ public:
     const std::vector<uint32_t>& order() const { return order_; }
 
 private:
-    bool load_target(const MstlGraph& target);
+    bool load_target(const CompactGraph& target);
     bool fits(uint32_t position, uint32_t node) const;
     void open_level(uint32_t position);
 
@@ -57,14 +61,10 @@ private:
     std::vector<uint32_t> back_first_;
     std::vector<uint32_t> back_;
 
-    // The target, reloaded by each run: labels, loops, degrees and the
-    // sorted neighbours other than itself as a CSR run per node.
-    std::vector<int> target_label_;
-    std::vector<uint8_t> target_looped_;
-    std::vector<uint32_t> target_degree_;  // neighbours other than itself
-    std::vector<uint32_t> target_first_;
-    std::vector<uint32_t> target_adjacent_;
-    std::vector<int> target_numbers_;
+    // The target of the run: labels, loops, and the sorted neighbours other
+    // than itself as a CSR run per node.
+    const CompactGraph* target_ = nullptr;
+    CompactGraph converted_;  // of a console graph
 
     // Candidates of the positions with no earlier neighbour.
     std::vector<uint32_t> root_first_;

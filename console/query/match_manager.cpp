@@ -19,9 +19,9 @@ public:
     explicit LineWritingListener(my_visitor_data_t& data) : data_(data) {}
 
     bool go_on() override { return static_cast<bool>(*data_.out); }
-    void searching(const MstlGraph& graph, OMVKMatch::vnode_map_t* map, const std::vector<int>& node_numbers) override {
+    void searching(int32_t graph, OMVKMatch::vnode_map_t* map, const std::vector<int>& node_numbers) override {
         data_.vmap = map;
-        data_.graph_id = graph.graph_no;
+        data_.graph_id = graph;
         data_.node_numbers = node_numbers;
     }
     void skipped(int32_t graph, const std::string& why) override {

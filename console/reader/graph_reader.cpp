@@ -14,6 +14,27 @@ bool is_header(std::string_view token) { return !token.empty() && token.front() 
 // Whether `number` names one of the graph's listed nodes; a node count below
 // 1 still lists one label.
 bool declared(int number, int64_t node_count) { return number >= 0 && number < std::max<int64_t>(node_count, 1); }
+
+// Where a scanned graph goes: the console's graph, arrays, or nowhere (a
+// graph skipped, whose labels and numbers are not even read).
+struct IntoGraph {
+    MstlGraph* graph;
+    bool reads() const { return graph != nullptr; }
+    void node(int label) { graph->insertNode(label); }
+    void edge(int a, int b) {
+        graph->insertEdge(a, b);
+        graph->insertEdge(b, a);
+    }
+    void done() {}
+};
+
+struct IntoArrays {
+    omvik::CompactGraph& graph;
+    bool reads() const { return true; }
+    void node(int label) { graph.add_node(label); }
+    void edge(int a, int b) { graph.add_edge(a, b); }
+    void done() { graph.settle(); }
+};
 }  // namespace
 
 const char* omvik::describe(omvik::ReadStop stop) {
@@ -50,7 +71,8 @@ void GraphReader_gff::stopped_at(std::string_view token) {
     stop_token_.assign(token);
 }
 
-GraphReader_gff::Scan GraphReader_gff::scan_graph(MstlGraph* graph) {
+template <class Sink>
+GraphReader_gff::Scan GraphReader_gff::scan_graph(Sink& sink) {
     State state = State::header;
     bool have_source = false;
     int source = 0;
@@ -70,7 +92,7 @@ GraphReader_gff::Scan GraphReader_gff::scan_graph(MstlGraph* graph) {
                     return Scan::failed;
                 }
                 header_offset_ = tokens_.offset_of(token);
-                if (graph && keep_names_) graph_name_.assign(token.substr(1));
+                if (sink.reads() && keep_names_) graph_name_.assign(token.substr(1));
                 state = State::node_count;
                 break;
             case State::node_count:
@@ -85,7 +107,7 @@ GraphReader_gff::Scan GraphReader_gff::scan_graph(MstlGraph* graph) {
                 break;
             case State::labels:
                 // Skipped labels are not looked up: the dictionary only learns what is read.
-                if (graph) graph->insertNode(label_map.getLabel(token));
+                if (sink.reads()) sink.node(label_map.getLabel(token));
                 if (++i >= node_count) state = State::edge_count;
                 break;
             case State::edge_count:
@@ -95,13 +117,12 @@ GraphReader_gff::Scan GraphReader_gff::scan_graph(MstlGraph* graph) {
                 break;
             case State::edges:
                 if (!have_source) {
-                    if (graph) source = omvik::parse_c_int(token);
+                    if (sink.reads()) source = omvik::parse_c_int(token);
                     have_source = true;
                 } else {
-                    if (graph) {
+                    if (sink.reads()) {
                         int target = omvik::parse_c_int(token);
-                        graph->insertEdge(source, target);
-                        graph->insertEdge(target, source);
+                        sink.edge(source, target);
                         if (!declared(source, node_count) || !declared(target, node_count)) ++undeclared_edges_;
                     }
                     have_source = false;
@@ -116,9 +137,22 @@ GraphReader_gff::Scan GraphReader_gff::scan_graph(MstlGraph* graph) {
 }
 
 bool GraphReader_gff::readGraph(MstlGraph* graph) {
+    IntoGraph sink{graph};
+    return read_into(sink);
+}
+
+bool GraphReader_gff::readGraph(omvik::CompactGraph& graph) {
+    graph.begin(next_graph);
+    IntoArrays sink{graph};
+    return read_into(sink);
+}
+
+template <class Sink>
+bool GraphReader_gff::read_into(Sink& sink) {
     if (!usable()) return fail(omvik::ReadStop::stream_unusable);
-    Scan scan = scan_graph(graph);
+    Scan scan = scan_graph(sink);
     if (scan == Scan::failed) return false;
+    if (sink.reads()) sink.done();
     last_stop_ = omvik::ReadStop::none;
     if (scan == Scan::cut_at_end) {
         last_stop_ = omvik::ReadStop::cut_at_end;
@@ -138,7 +172,8 @@ bool GraphReader_gff::gotoGraph(int32_t target) {
         next_graph = target;
     // A graph cut short by the end of the data is not counted: nothing follows it.
     while (next_graph < target && !tokens_.at_end()) {
-        Scan scan = scan_graph(nullptr);
+        IntoGraph skip{nullptr};
+        Scan scan = scan_graph(skip);
         if (scan == Scan::failed) return false;
         if (scan == Scan::cut_at_end) return fail(omvik::ReadStop::data_ended);
         ++next_graph;

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "reader/compact_graph.h"
 #include "reader/label_map.h"
 #include "reader/mstl_graph.h"
 #include "reader/token_scanner.h"
@@ -59,6 +60,9 @@ public:
 
     bool readGraph(MstlGraph* graph) override;
     bool gotoGraph(int32_t target) override;
+    // Reads the next graph straight into arrays: the same graph, in the form
+    // the search reads.
+    bool readGraph(omvik::CompactGraph& graph);
 
     omvik::ReadStop last_stop() const { return last_stop_; }
     // The number of a graph that readGraph returned cut short by the end of
@@ -99,8 +103,11 @@ public:
 private:
     enum class Scan { complete, cut_at_end, failed };
 
-    // Reads one graph into `graph`, or skips it when `graph` is null.
-    Scan scan_graph(MstlGraph* graph);
+    // Reads one graph into `sink`, which may skip it (see the .cpp).
+    template <class Sink>
+    Scan scan_graph(Sink& sink);
+    template <class Sink>
+    bool read_into(Sink& sink);
     bool usable() const;
     bool fail(omvik::ReadStop why) {
         last_stop_ = why;

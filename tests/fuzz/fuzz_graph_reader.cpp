@@ -60,6 +60,38 @@ std::string describe_graph(const MstlGraph& graph, const LabelMap& labels) {
     return out;
 }
 
+// The arrays of a graph as text, labels by their text.
+std::string describe_arrays(const omvik::CompactGraph& graph, const LabelMap& labels) {
+    std::map<int, std::string> names;
+    for (const auto& [text, id] : labels.ids) names[id] = text;
+    std::string out = std::to_string(graph.graph_no) + ":";
+    for (uint32_t i = 0; i < graph.size(); ++i) {
+        out += std::to_string(graph.numbers[i]) + "=" + (graph.labels[i] < 0 ? "" : names[graph.labels[i]]) +
+               (graph.looped[i] ? "@" : "");
+        for (uint32_t k = graph.first[i]; k < graph.first[i + 1]; ++k) out += "," + std::to_string(graph.adjacent[k]);
+        out += ";";
+    }
+    return out;
+}
+
+// Reading straight into arrays gives the arrays of the graph read the
+// console's way, graph by graph, and stops where that reading stops.
+void check_arrays(const std::string& path) {
+    std::ifstream console_in(path), arrays_in(path);
+    LabelMap console_labels, array_labels;
+    GraphReader_gff console_reader(console_labels, console_in), array_reader(array_labels, arrays_in);
+    omvik::CompactGraph read, converted;
+    for (;;) {
+        MstlGraph graph(console_reader.next_graph);
+        const bool more = console_reader.readGraph(&graph);
+        if (more != array_reader.readGraph(read)) std::abort();
+        if (!more) break;
+        omvik::compact_graph_of(graph, converted);
+        if (describe_arrays(read, array_labels) != describe_arrays(converted, console_labels)) std::abort();
+    }
+    if (console_reader.last_stop() != array_reader.last_stop()) std::abort();
+}
+
 std::vector<std::string> read_sequentially(const std::string& path) {
     std::ifstream in(path);
     LabelMap labels;
@@ -108,5 +140,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         __builtin_trap();
     index_database<MstlGOnePathListener, MstlGraphVisitor>(path);
     check_skipping(path, read_sequentially(path));
+    check_arrays(path);
     return 0;
 }
