@@ -60,6 +60,8 @@ for db_name, folder in (("molecules_small_db.txt", "molecules_small"), ("synth_1
     print(f"\n== {db_name}")
     o, c = interleaved([omvik, "build", "-q", db], [console, "-b", db])
     print(f"build\tomvik {o:.4f} s\tconsole {c:.4f} s\tomvik/console {o / c:.3f}")
+    # The console's index, written last, stands without the sidecar omvik's queries read.
+    subprocess.run([omvik, "build", "-q", db], check=True)
 
     queries_dir = os.path.join(shared, "data", "queries", folder)
     queries = sorted(f for f in os.listdir(queries_dir) if f.endswith(".txt"))

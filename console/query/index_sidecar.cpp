@@ -4,7 +4,6 @@
 
 #include <cstring>
 #include <fstream>
-#include <iterator>
 
 #include "cli/input_file.h"
 #include "indexing/index_format.h"
@@ -130,8 +129,17 @@ SidecarRead read_index_sidecar(const std::string& path, IndexSidecar& sidecar) {
         const bool unreadable = failure.kind == InputFailure::Kind::unreadable;
         return {unreadable ? SidecarOutcome::cannot_read : SidecarOutcome::missing, {failure.detail, {}}};
     }
-    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return {SidecarOutcome::cannot_read, Problem::from_errno("cannot read it")};
+    // One read of the whole file: it is checked whole anyway.
+    std::vector<unsigned char> bytes;
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.seekg(0);
+    if (size > 0) {
+        bytes.resize(static_cast<std::size_t>(size));
+        in.read(reinterpret_cast<char*>(bytes.data()), size);
+    }
+    if (size < 0 || (size > 0 && in.gcount() != size) || in.bad())
+        return {SidecarOutcome::cannot_read, Problem::from_errno("cannot read it")};
     if (bytes.size() < kMagicWidth + 4 + kChecksumWidth || std::memcmp(bytes.data(), kMagic, kMagicWidth) != 0)
         return damaged("it is not an omvik sidecar");
     const std::size_t body = bytes.size() - kChecksumWidth;
