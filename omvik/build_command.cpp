@@ -8,6 +8,7 @@
 
 #include "cli/input_file.h"
 #include "commands.h"
+#include "database_source.h"
 #include "human_numbers.h"
 #include "indexing/shared_build.h"
 #include "parallel_build.h"
@@ -17,6 +18,7 @@
 #include "query/index_sidecar.h"
 #include "reading_problems.h"
 #include "reporter.h"
+#include "sharded_commands.h"
 #include "undeclared_edges.h"
 
 namespace omvik {
@@ -134,8 +136,10 @@ bool build_database_index(const BuildOptions& options, const Reporter& outer, bo
 }
 
 int run_build(const BuildOptions& options) {
+    if (is_sharded(options)) return run_sharded_build(options);
     Reporter report;
-    return build_database_index(options, report, true) ? 0 : 2;
+    const std::optional<BuildOptions> resolved = with_text_database(options, report);
+    return resolved && build_database_index(*resolved, report, true) ? 0 : 2;
 }
 
 }  // namespace omvik

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "commands.h"
+#include "run_identity.h"
 
 namespace omvik {
 
@@ -44,6 +45,29 @@ const CLI::Validator kSeconds(
     },
     "SECONDS");
 
+// A shard's number in its manifest: 0, 1, ...
+const CLI::Validator kShardNumber(
+    [](std::string& text) -> std::string {
+        errno = 0;
+        char* end = nullptr;
+        unsigned long long value = std::strtoull(text.c_str(), &end, 10);
+        if (text.empty() || *end != '\0' || text[0] == '-' || errno == ERANGE ||
+            value > static_cast<unsigned long long>(std::numeric_limits<int64_t>::max()))
+            return "expected a shard number (0, 1, ...), found '" + text + "'";
+        return {};
+    },
+    "I");
+
+// A run's name, which names its folder.
+const CLI::Validator kRunName(
+    [](std::string& text) -> std::string {
+        if (!is_run_name(text))
+            return "expected a run name of 1 to 64 letters, digits, '-', '_' and '.', not beginning with '.', found '" +
+                   text + "'";
+        return {};
+    },
+    "NAME");
+
 // The CPUs of the process's affinity mask.
 unsigned available_cpus() {
     cpu_set_t set;
@@ -61,6 +85,42 @@ void add_progress(CLI::App& command, ProgressChoice& progress) {
     command.add_flag("-q,--quiet", progress.quiet, "Say nothing on standard error but problems");
 }
 
+const std::vector<std::string> kFormatWords = {"text", "gspan", "smiles", "sdf"};
+
+// How the molecules of SMILES and SD files become graphs.
+void add_chemistry_options(CLI::App& command, ChemistrySettings& chemistry) {
+    command
+        .add_option_function<std::string>(
+            "--atom-label", [&chemistry](const std::string& word) { chemistry.atom_label = *atom_label_named(word); },
+            "SMILES and SD files: node labels: element (the default; aromatic atoms upper-case), element+charge "
+            "(N+, O-, Fe+3) or element+aromatic (c, n for aromatic atoms)")
+        ->check(CLI::IsMember({"element", "element+charge", "element+aromatic"}));
+    command.add_flag("--keep-hydrogens", chemistry.keep_hydrogens,
+                     "SMILES and SD files: the hydrogens a record holds become nodes");
+    command
+        .add_option("--name-field", chemistry.name_field,
+                    "SD files: name each graph by this data field instead of the title line")
+        ->type_name("FIELD");
+    command.add_option("--smiles-column", chemistry.smiles_column, "SMILES files: the column of the SMILES (default 1)")
+        ->check(kCount);
+    command
+        .add_option("--name-column", chemistry.name_column,
+                    "SMILES files: the column of the name (default 2; after the SMILES column it runs to the end of "
+                    "the line)")
+        ->check(kCount);
+}
+
+// How a database in another format is read, and where its conversion is kept.
+void add_source_options(CLI::App& command, SourceOptions& source) {
+    command.add_option("--from", source.from, "The database's format when its name does not tell: text, gspan, smiles or sdf")
+        ->check(CLI::IsMember(kFormatWords));
+    command
+        .add_option("--cache", source.cache,
+                    "Keep the text database made from a file in another format in DIR instead of beside the file")
+        ->type_name("DIR");
+    add_chemistry_options(command, source.chemistry);
+}
+
 }  // namespace
 
 int run_command_line(int argc, const char* const* argv) {
@@ -76,11 +136,16 @@ int run_command_line(int argc, const char* const* argv) {
     build_command->add_flag("--strict", build.strict, "Refuse a database with an edge naming an undeclared node");
     add_jobs(*build_command, build.threads, "Threads to read and walk the graphs with");
     add_progress(*build_command, build.progress);
+    add_source_options(*build_command, build.source);
+    build_command
+        ->add_flag("--plan", build.plan, "Of a manifest: print one command per shard, each building that shard's index")
+        ->excludes(build_command->add_option("--shard", build.shard, "Of a manifest: build shard I's index alone")
+                       ->check(kShardNumber));
 
     QueryOptions query;
     CLI::App* query_command = app.add_subcommand("query", "Find every query graph in a database");
     query_command->add_option("DB", query.db, "The database text file (indexed with omvik build)")->required();
-    query_command->add_option("QUERY", query.query_files, "Query files; - reads standard input")->required();
+    query_command->add_option("QUERY", query.query_files, "Query files; - reads standard input");
     query_command->add_option("-o,--output", query.output, "Write the results to FILE instead of standard output");
     query_command->add_option("--format", query.format, "Output format")->check(CLI::IsMember({"tsv", "jsonl"}));
     CLI::Option* graphs = query_command->add_flag("--graphs", query.graphs, "One line per graph with a match");
@@ -99,6 +164,26 @@ int run_command_line(int argc, const char* const* argv) {
                             "Refuse edges naming undeclared nodes and candidates too large to search");
     add_jobs(*query_command, query.threads, "Threads to verify candidates with");
     add_progress(*query_command, query.progress);
+    add_source_options(*query_command, query.source);
+    query_command->add_option("--smiles", query.smiles, "A query given as SMILES, after the query files' graphs")
+        ->allow_extra_args(false)
+        ->type_name("SMILES");
+    query_command->callback([&] {
+        if (query.query_files.empty() && query.smiles.empty())
+            throw CLI::ValidationError("QUERY", "give a query file, or a query with --smiles");
+    });
+    CLI::Option* plan = query_command->add_flag(
+        "--plan", query.plan, "Of a manifest: print one command per shard, each writing its answer for omvik merge");
+    CLI::Option* run = query_command->add_option(
+        "--run", query.run,
+        "Of a manifest: write each shard's answer as DIR/runs/NAME/shard-<i>.tsv (with --plan, default: a hash of the "
+        "query files and options)")->check(kRunName);
+    plan->excludes(query_command->add_option("--shard", query.shard, "Of a manifest: answer shard I alone")
+                       ->check(kShardNumber));
+    for (const char* merged_only : {"--output", "--stats"}) {
+        plan->excludes(merged_only);
+        run->excludes(merged_only);
+    }
 
     InfoOptions info;
     CLI::App* info_command = app.add_subcommand("info", "What a database holds and how its index stands");
@@ -106,6 +191,54 @@ int run_command_line(int argc, const char* const* argv) {
     info_command->add_option("--format", info.format, "Output format")->check(CLI::IsMember({"tsv", "jsonl"}));
     info_command->add_flag("--check", info.check,
                            "Check the whole index, and its sidecar against the database and index as they stand");
+    add_source_options(*info_command, info.source);
+    add_jobs(*info_command, info.threads, "Threads to convert a SMILES or SD database with");
+
+    ShardOptions shard;
+    CLI::App* shard_command =
+        app.add_subcommand("shard", "Cut a database into shards, contiguous ranges of its graphs: DIR/manifest.tsv names them");
+    shard_command->add_option("DB", shard.db, "The database text file; with --append, the manifest")->required();
+    CLI::Option* into = shard_command->add_option("--into", shard.into, "K shards of about equal bytes")->check(kCount);
+    CLI::Option* per_shard =
+        shard_command->add_option("--graphs-per-shard", shard.graphs_per_shard, "A new shard every N graphs")->check(kCount);
+    CLI::Option* shard_folder =
+        shard_command->add_option("-o,--output", shard.output, "The folder of the shards and their manifest (made if missing)");
+    into->excludes(per_shard);
+    shard_command
+        ->add_option("--append", shard.append, "Add the database NEW to the manifest DB as one more shard, the others untouched")
+        ->excludes(into)
+        ->excludes(per_shard)
+        ->excludes(shard_folder);
+    shard_command->add_flag("--strict", shard.strict, "Refuse a database with an edge naming an undeclared node");
+    add_source_options(*shard_command, shard.source);
+    add_jobs(*shard_command, shard.threads, "Threads to convert a SMILES or SD database with");
+    add_progress(*shard_command, shard.progress);
+    shard_command->callback([&] {
+        if (shard.append.empty() && (into->count() + per_shard->count() == 0 || shard_folder->count() == 0))
+            throw CLI::ValidationError("shard", "give --into K or --graphs-per-shard N, and -o DIR (or --append NEW)");
+    });
+
+    MergeOptions merge;
+    CLI::App* merge_command = app.add_subcommand("merge", "Join the shard answers of a run into the collection's answer");
+    merge_command->add_option("MANIFEST", merge.manifest, "The manifest of the collection")->required();
+    merge_command->add_option("--run", merge.run, "The run to join (default: the newest in DIR/runs)")->check(kRunName);
+    merge_command->add_option("-o,--output", merge.output, "Write the answer to FILE instead of standard output");
+    merge_command->add_option("--stats", merge.stats, "Write each query's stats lines, summed over the shards, to FILE");
+
+    ConvertOptions convert;
+    CLI::App* convert_command = app.add_subcommand(
+        "convert", "Write a graph file in another format: SMILES, SD, gspan or text files as text or gspan");
+    convert_command->add_option("IN", convert.input, "The file to convert (.gz: read through gzip)")->required();
+    convert_command->add_option("-o,--output", convert.output, "The file to write (.txt or .gspan); - is standard output")
+        ->required();
+    convert_command->add_option("--from", convert.from, "IN's format when its name does not tell: text, gspan, smiles or sdf")
+        ->check(CLI::IsMember(kFormatWords));
+    convert_command->add_option("--to", convert.to, "The format to write when OUT's name does not tell: text or gspan")
+        ->check(CLI::IsMember({"text", "gspan"}));
+    add_chemistry_options(*convert_command, convert.chemistry);
+    convert_command->add_flag("--strict", convert.strict, "Fail at the first record that gives no graph, writing nothing");
+    add_jobs(*convert_command, convert.threads, "Threads to read SMILES and SD records with");
+    convert_command->add_flag("-q,--quiet", convert.quiet, "Say nothing on standard error but problems");
 
     try {
         app.parse(argc, argv);
@@ -123,8 +256,13 @@ int run_command_line(int argc, const char* const* argv) {
         std::cerr << about->help();
         return kUsageError;
     }
+    build.jobs_given = build_command->get_option("--jobs")->count() > 0;
+    query.jobs_given = query_command->get_option("--jobs")->count() > 0;
     if (build_command->parsed()) return run_build(build);
     if (query_command->parsed()) return run_query(query);
+    if (shard_command->parsed()) return run_shard(shard);
+    if (merge_command->parsed()) return run_merge(merge);
+    if (convert_command->parsed()) return run_convert(convert);
     return run_info(info);
 }
 

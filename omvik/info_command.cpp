@@ -4,12 +4,14 @@
 
 #include "cli/input_file.h"
 #include "commands.h"
+#include "database_source.h"
 #include "human_numbers.h"
 #include "index_state.h"
 #include "json_text.h"
 #include "query/index_sidecar.h"
 #include "reading_problems.h"
 #include "reporter.h"
+#include "sharded_commands.h"
 
 namespace omvik {
 
@@ -37,8 +39,12 @@ const char* sidecar_state_name(SidecarCheck::State state) {
 
 }  // namespace
 
-int run_info(const InfoOptions& options) {
+int run_info(const InfoOptions& asked) {
+    if (is_sharded(asked)) return run_sharded_info(asked);
     Reporter report;
+    const std::optional<InfoOptions> resolved = with_text_database(asked, report);
+    if (!resolved) return 2;
+    const InfoOptions& options = *resolved;
     std::ifstream db;
     InputFailure failure;
     if (!open_regular_input(options.db, db, failure)) {

@@ -10,14 +10,17 @@
 #include "cli/input_file.h"
 #include "commands.h"
 #include "database_part.h"
+#include "database_source.h"
 #include "exit_status.h"
 #include "fd_target.h"
 #include "human_numbers.h"
 #include "indexing/replacing_file.h"
 #include "json_text.h"
 #include "query_files.h"
+#include "query_inputs.h"
 #include "query_runner.h"
 #include "reporter.h"
+#include "sharded_commands.h"
 
 namespace omvik {
 
@@ -47,7 +50,11 @@ ReplaceOptions output_file_options() {
 
 }  // namespace
 
-int run_query(const QueryOptions& options) {
+int run_query(const QueryOptions& asked) {
+    if (is_sharded(asked)) return run_sharded_query(asked);
+    const std::optional<QueryOptions> resolved = with_text_database(asked, Reporter());
+    if (!resolved) return ExitStatus::kFailed;
+    const QueryOptions& options = *resolved;
     ProgressLine progress(STDERR_FILENO, options.progress.wanted());
     Reporter report(&progress);
     ExitStatus status;
@@ -66,7 +73,7 @@ int run_query(const QueryOptions& options) {
     const double load_seconds = seconds_between(load_start, Clock::now());
 
     std::vector<QueryGraph> queries;
-    if (!read_query_files(options.query_files, database->labels, options.strict, report, queries))
+    if (!read_query_inputs(options, database->labels, report, queries))
         return ExitStatus::kFailed;
 
     FdTarget standard_output(STDOUT_FILENO);

@@ -1,6 +1,7 @@
 #include "query_files.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -55,8 +56,9 @@ int copy_standard_input(std::string& problem) {
     return fd;
 }
 
+// `shown_as`, when given, names the file in messages and queries.
 bool read_one_file(const std::string& file, LabelMap& labels, bool strict, const Reporter& report,
-                   std::vector<QueryGraph>& queries) {
+                   std::vector<QueryGraph>& queries, const std::string& shown_as = {}) {
     std::ifstream in;
     std::string path = file;
     int kept = -1;
@@ -76,7 +78,7 @@ bool read_one_file(const std::string& file, LabelMap& labels, bool strict, const
             return false;
         }
     }
-    const std::string shown = file == kStandardInput ? "(standard input)" : file;
+    const std::string shown = !shown_as.empty() ? shown_as : file == kStandardInput ? "(standard input)" : file;
     GraphReader_gff reader(labels, in);
     reader.keep_names(true);
     UndeclaredEdges undeclared;
@@ -85,7 +87,7 @@ bool read_one_file(const std::string& file, LabelMap& labels, bool strict, const
         auto graph = std::make_unique<MstlGraph>(reader.next_graph);
         if (!reader.readGraph(graph.get())) break;
         undeclared.after_graph(reader, graph->graph_no);
-        queries.push_back({std::move(graph), reader.graph_name(), file});
+        queries.push_back({std::move(graph), reader.graph_name(), shown_as.empty() ? file : shown_as});
     }
     std::string stop = read_stop_problem(reader, path);
     if (!stop.empty()) {
@@ -104,6 +106,29 @@ bool read_query_files(const std::vector<std::string>& files, LabelMap& labels, b
     bool all = true;
     for (const std::string& file : files) all = read_one_file(file, labels, strict, report, queries) && all;
     return all;
+}
+
+bool read_query_text(const std::string& text, const std::string& shown, LabelMap& labels, bool strict,
+                     const Reporter& report, std::vector<QueryGraph>& queries) {
+    // Kept in an unnamed file in memory, to be read like any query file.
+    const int fd = ::memfd_create("omvik-queries", MFD_CLOEXEC);
+    if (fd < 0) {
+        report.problem(shown, std::string("cannot keep its graphs (") + std::strerror(errno) + ")");
+        return false;
+    }
+    for (std::size_t done = 0; done < text.size();) {
+        ssize_t written = ::write(fd, text.data() + done, text.size() - done);
+        if (written < 0 && errno == EINTR) continue;
+        if (written < 0) {
+            report.problem(shown, std::string("cannot keep its graphs (") + std::strerror(errno) + ")");
+            ::close(fd);
+            return false;
+        }
+        done += static_cast<std::size_t>(written);
+    }
+    const bool read = read_one_file("/proc/self/fd/" + std::to_string(fd), labels, strict, report, queries, shown);
+    ::close(fd);
+    return read;
 }
 
 }  // namespace omvik

@@ -25,4 +25,10 @@ struct QueryGraph {
 bool read_query_files(const std::vector<std::string>& files, LabelMap& labels, bool strict, const Reporter& report,
                       std::vector<QueryGraph>& queries);
 
+// The same for `text`, the bytes of a query file in the text format, named
+// `shown` in messages and in the queries it gives (a file converted from
+// another format, or "--smiles").
+bool read_query_text(const std::string& text, const std::string& shown, LabelMap& labels, bool strict,
+                     const Reporter& report, std::vector<QueryGraph>& queries);
+
 }  // namespace omvik

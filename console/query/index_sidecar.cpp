@@ -17,7 +17,6 @@ namespace {
 constexpr char kMagic[] = "OMVKSIDE";
 constexpr std::size_t kMagicWidth = 8;
 constexpr uint32_t kVersion = 1;
-constexpr std::size_t kStampWidth = 8 + 8 + 4;
 constexpr std::size_t kRecordWidth = 8 + 4 + 1;
 constexpr std::size_t kChecksumWidth = 8;
 constexpr unsigned char kEntriesAscend = 1;

@@ -2,9 +2,9 @@
 // run in a folder of the target's own that holds a database with a fresh
 // index and neighbours whose index is stale, damaged or missing, a database
 // cut short and a folder. Must not crash, hang, throw or run into undefined
-// behaviour, and the status is 0 or 2. Only info runs, which writes no
-// file, and no argument may hold a '/', so that nothing outside the folder
-// is even read.
+// behaviour, and the status is 0 or 2. Only info runs, which writes nothing
+// but the conversion of a database in another format, and no argument may
+// hold a '/', so that nothing outside the folder is even read or written.
 
 #include <fcntl.h>
 #include <stdlib.h>

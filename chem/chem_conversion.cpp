@@ -1,0 +1,221 @@
+#include "chem/chem_conversion.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+#include "chem/chem_record.h"
+#include "chem/ordered_batches.h"
+#include "chem/rdkit_log_capture.h"
+#include "chem/record_conversion.h"
+#include "conversion_summary.h"
+#include "fd_target.h"
+#include "formats/byte_input.h"
+#include "formats/file_lines.h"
+#include "formats/graph_writer.h"
+#include "formats/sd_records.h"
+#include "formats/smiles_line.h"
+#include "indexing/replacing_file.h"
+#include "reporter.h"
+
+namespace omvik {
+
+namespace {
+
+constexpr int kDone = 0;
+constexpr int kFailed = 2;
+
+// A batch is a few hundred records: enough to keep a thread busy for a
+// while, few enough that the first lines come soon.
+constexpr std::size_t kBatchRecords = 256;
+constexpr std::size_t kBatchBytes = 1 << 20;
+
+using RecordBatch = std::vector<ChemRecord>;
+using ConvertedBatch = std::vector<ConvertedRecord>;
+using NextRecord = std::function<bool(ChemRecord&)>;
+
+NextRecord smiles_file_records(FileLines& lines, const ChemistrySettings& settings) {
+    return [&lines, &settings, records = uint64_t{0}](ChemRecord& record) mutable {
+        std::string_view line;
+        while (lines.next(line)) {
+            SmilesLine split =
+                split_smiles_line(line, lines.line_number(), settings.smiles_column, settings.name_column);
+            if (split.kind == SmilesLine::Kind::no_record) continue;
+            record.number = ++records;
+            record.line = lines.line_number();
+            record.text.assign(split.smiles);
+            record.name.assign(split.name);
+            record.unusable.clear();
+            if (split.kind == SmilesLine::Kind::missing_column)
+                record.unusable = "has no column " + std::to_string(settings.smiles_column) + " to hold its SMILES";
+            return true;
+        }
+        return false;
+    };
+}
+
+NextRecord sd_file_records(SdRecordReader& reader) {
+    return [&reader, records = uint64_t{0}, sd = SdRecord()](ChemRecord& record) mutable {
+        if (!reader.next(sd)) return false;
+        record.number = ++records;
+        record.line = sd.first_line;
+        record.text = std::move(sd.text);
+        return true;
+    };
+}
+
+NextRecord argument_records(const std::vector<std::string>& smiles) {
+    return [&smiles, next = std::size_t{0}](ChemRecord& record) mutable {
+        if (next == smiles.size()) return false;
+        record.number = next + 1;
+        record.text = smiles[next++];
+        record.name = record.text;
+        return true;
+    };
+}
+
+// The job once its input is open: reads, converts and writes.
+class Conversion {
+public:
+    Conversion(const ChemJob& job, const Reporter& report) : job_(job), report_(report) {}
+
+    // Converts every record `next` gives into `out`; false when the job
+    // failed (said already) before its end.
+    bool run(const NextRecord& next, OutputBuffer& out) {
+        GraphWriter writer(job_.to, out);
+        const bool from_smiles = job_.from == GraphFormat::smiles || !job_.smiles.empty();
+        convert_in_order<RecordBatch, ConvertedBatch>(
+            job_.threads, 2 * std::size_t{job_.threads},
+            [&](RecordBatch& batch) {
+                std::size_t bytes = 0;
+                for (ChemRecord record; batch.size() < kBatchRecords && bytes < kBatchBytes && next(record);) {
+                    bytes += record.text.size();
+                    batch.push_back(std::move(record));
+                    record = ChemRecord();
+                }
+                return !batch.empty();
+            },
+            [&](const RecordBatch& batch, ConvertedBatch& converted) {
+                converted.reserve(batch.size());
+                for (const ChemRecord& record : batch)
+                    converted.push_back(from_smiles ? convert_smiles_record(record, job_.settings)
+                                                    : convert_sd_record(record, job_.settings));
+            },
+            [&](ConvertedBatch& converted) {
+                for (const ConvertedRecord& record : converted) {
+                    if (record.converted) {
+                        writer.write(record.graph);
+                        continue;
+                    }
+                    ++skipped_;
+                    say_bad(record);
+                    if (job_.bad_records != BadRecordRule::skip) {
+                        stopped_ = true;
+                        return false;
+                    }
+                }
+                return true;
+            });
+        writer.finish();
+        graphs_ = writer.graphs();
+        return !stopped_;
+    }
+
+    uint64_t graphs() const { return graphs_; }
+    uint64_t skipped() const { return skipped_; }
+
+private:
+    void say_bad(const ConvertedRecord& record) const {
+        if (!job_.smiles.empty())
+            report_.problem("--smiles '" + job_.smiles[record.problem.record - 1] + "'",
+                            record.problem.what + consequence(job_.bad_records));
+        else
+            report_.problem(job_.input, describe(record.problem) + consequence(job_.bad_records));
+    }
+
+    const ChemJob& job_;
+    const Reporter& report_;
+    uint64_t graphs_ = 0;
+    uint64_t skipped_ = 0;
+    bool stopped_ = false;
+};
+
+// Where the graphs go: the output file, through a temporary file renamed
+// onto it at the end, or standard output.
+class Destination {
+public:
+    explicit Destination(const std::string& path) : path_(path) {
+        if (path != "-") file_ = std::make_unique<ReplacingFile>(path, options());
+    }
+
+    bool open() { return !file_ || file_->open(); }
+    ByteTarget& target() { return file_ ? static_cast<ByteTarget&>(*file_) : standard_output_; }
+    // Puts a file that was written whole in place.
+    bool commit(bool written) { return written && (!file_ || file_->commit()); }
+
+    std::string shown() const { return file_ ? path_ : "standard output"; }
+    std::string problem() const {
+        std::string text = file_ ? file_->problem().text() : standard_output_.error();
+        return text.empty() ? "cannot write it" : text;
+    }
+
+private:
+    static ReplaceOptions options() {
+        ReplaceOptions options;
+        options.regular_target_only = true;
+        return options;
+    }
+
+    std::string path_;
+    std::unique_ptr<ReplacingFile> file_;
+    FdTarget standard_output_{STDOUT_FILENO};
+};
+
+}  // namespace
+
+int run_chem_job(const ChemJob& job) {
+    const auto started = std::chrono::steady_clock::now();
+    Reporter report;
+    capture_rdkit_logs();
+
+    ByteInput input;
+    if (job.smiles.empty() && !input.open(job.input)) {
+        report.problem(job.input, input.problem().text());
+        return kFailed;
+    }
+    Destination destination(job.output);
+    if (!destination.open()) {
+        report.problem(destination.shown(), destination.problem());
+        return kFailed;
+    }
+
+    FileLines lines(input);
+    SdRecordReader sd_reader(lines);
+    NextRecord next = !job.smiles.empty()               ? argument_records(job.smiles)
+                      : job.from == GraphFormat::smiles ? smiles_file_records(lines, job.settings)
+                                                        : sd_file_records(sd_reader);
+    Conversion conversion(job, report);
+    bool written = false;
+    {
+        OutputBuffer out(destination.target());
+        if (!conversion.run(next, out)) return kFailed;
+        if (input.failed()) {
+            report.problem(job.input, input.problem().text() + "; nothing was written");
+            return kFailed;
+        }
+        written = out.flush();
+    }
+    if (!destination.commit(written)) {
+        report.problem(destination.shown(), destination.problem());
+        return kFailed;
+    }
+    if (!job.quiet) {
+        std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - started;
+        report.note(conversion_summary(conversion.graphs(), conversion.skipped(), seconds.count()));
+    }
+    return kDone;
+}
+
+}  // namespace omvik

@@ -1,0 +1,71 @@
+// omvik-chem: SMILES and SD files converted to omvik's graph formats with
+// RDKit, for omvik to run (omvik itself links no RDKit).
+
+#include <RDGeneral/versions.h>
+
+#include <CLI/CLI.hpp>
+
+#include <iostream>
+#include <string>
+
+#include "chem/chem_conversion.h"
+#include "cli/standard_streams.h"
+
+namespace {
+
+constexpr int kUsageError = 2;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    omvik::prepare_standard_streams();
+    if (std::string(RDKit::rdkitVersion) != OMVIK_RDKIT_VERSION) {
+        std::cerr << "omvik: omvik-chem was built with RDKit " << OMVIK_RDKIT_VERSION << " but runs with RDKit "
+                  << RDKit::rdkitVersion << ": rebuild omvik\n";
+        return kUsageError;
+    }
+
+    CLI::App app{"omvik-chem: SMILES and SD files as graphs, for omvik"};
+    app.name("omvik-chem");
+    omvik::ChemJob job;
+    std::string from = "smiles", to = "text", atom_label = "element";
+    app.add_option("IN", job.input, "A SMILES or SD file (.gz: read through gzip)");
+    app.add_option("--smiles", job.smiles, "Convert these SMILES instead of a file, each named by its text")
+        ->allow_extra_args(false);
+    app.add_option("-o,--output", job.output, "The file to write; - is standard output")->required();
+    app.add_option("--from", from, "smiles or sdf")->check(CLI::IsMember({"smiles", "sdf"}));
+    app.add_option("--to", to, "text or gspan")->check(CLI::IsMember({"text", "gspan"}));
+    app.add_option("--atom-label", atom_label, "element, element+charge or element+aromatic")
+        ->check(CLI::IsMember({"element", "element+charge", "element+aromatic"}));
+    app.add_flag("--keep-hydrogens", job.settings.keep_hydrogens, "Hydrogens the record holds become nodes");
+    app.add_option("--name-field", job.settings.name_field, "SD files: the data field that names a record");
+    app.add_option("--smiles-column", job.settings.smiles_column, "SMILES files: the column of the SMILES")
+        ->check(CLI::PositiveNumber);
+    app.add_option("--name-column", job.settings.name_column, "SMILES files: the column of the name")
+        ->check(CLI::PositiveNumber);
+    app.add_option("-j,--jobs", job.threads, "Threads to parse with")->check(CLI::PositiveNumber);
+    bool strict = false, queries = false;
+    app.add_flag("--strict", strict, "Fail at the first record that gives no graph, writing nothing");
+    app.add_flag("--queries", queries, "Query graphs for omvik query: fail at the first such record");
+    app.add_flag("-q,--quiet", job.quiet, "No summary");
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        std::cout << app.help();
+        return 0;
+    } catch (const CLI::ParseError& error) {
+        std::cerr << "omvik-chem: " << error.what() << "\n" << app.help();
+        return kUsageError;
+    }
+    if (job.input.empty() == job.smiles.empty()) {
+        std::cerr << "omvik-chem: give either IN or --smiles\n" << app.help();
+        return kUsageError;
+    }
+    job.bad_records = queries  ? omvik::BadRecordRule::fail_queries
+                      : strict ? omvik::BadRecordRule::fail
+                               : omvik::BadRecordRule::skip;
+    job.from = *omvik::format_named(from);
+    job.to = *omvik::format_named(to);
+    job.settings.atom_label = *omvik::atom_label_named(atom_label);
+    return omvik::run_chem_job(job);
+}

@@ -1,0 +1,82 @@
+#include "formats/conversion_stamp.h"
+
+#include <algorithm>
+
+#include "formats/token_escape.h"
+
+namespace omvik {
+
+namespace {
+
+constexpr std::string_view kFirstLine = "omvik conversion stamp 1";
+
+std::string nanoseconds_since_epoch(const struct timespec& time) {
+    std::string fraction = std::to_string(time.tv_nsec);
+    return std::to_string(time.tv_sec) + "." + std::string(9 - std::min<std::size_t>(9, fraction.size()), '0') +
+           fraction;
+}
+
+const StampField* find_field(const std::vector<StampField>& fields, const std::string& key) {
+    auto found = std::find_if(fields.begin(), fields.end(), [&](const StampField& field) { return field.key == key; });
+    return found == fields.end() ? nullptr : &*found;
+}
+
+}  // namespace
+
+ConversionStamp ConversionStamp::of(const struct stat& source, GraphFormat format, const ChemistrySettings& settings,
+                                    std::string_view rdkit_version) {
+    ConversionStamp stamp;
+    auto add = [&](std::string key, std::string_view value) {
+        stamp.fields_.push_back({std::move(key), escaped(value)});
+    };
+    add("size", std::to_string(source.st_size));
+    add("modified", nanoseconds_since_epoch(source.st_mtim));
+    add("from", format_name(format));
+    if (format == GraphFormat::smiles) {
+        add("smiles-column", std::to_string(settings.smiles_column));
+        add("name-column", std::to_string(settings.name_column));
+    }
+    if (format == GraphFormat::sdf) add("name-field", settings.name_field);
+    if (is_chemistry(format)) {
+        add("atom-label", atom_label_name(settings.atom_label));
+        add("keep-hydrogens", settings.keep_hydrogens ? "yes" : "no");
+        add("rdkit", rdkit_version);
+    }
+    return stamp;
+}
+
+std::optional<ConversionStamp> ConversionStamp::parse(std::string_view text) {
+    std::size_t end = text.find('\n');
+    if (end == std::string_view::npos || text.substr(0, end) != kFirstLine) return std::nullopt;
+    ConversionStamp stamp;
+    for (std::size_t at = end + 1; at < text.size(); at = end + 1) {
+        end = text.find('\n', at);
+        if (end == std::string_view::npos) return std::nullopt;  // a stamp cut short
+        std::string_view line = text.substr(at, end - at);
+        std::size_t space = line.find(' ');
+        if (space == std::string_view::npos || space == 0) return std::nullopt;
+        std::string key(line.substr(0, space));
+        if (find_field(stamp.fields_, key)) return std::nullopt;  // a field given twice
+        stamp.fields_.push_back({std::move(key), std::string(line.substr(space + 1))});
+    }
+    return stamp;
+}
+
+std::string ConversionStamp::text() const {
+    std::string text(kFirstLine);
+    text += '\n';
+    for (const StampField& field : fields_) text += field.key + " " + field.value + "\n";
+    return text;
+}
+
+std::optional<StampDifference> first_difference(const ConversionStamp& recorded, const ConversionStamp& current) {
+    for (const StampField& field : current.fields()) {
+        const StampField* old = find_field(recorded.fields(), field.key);
+        if (!old || old->value != field.value) return StampDifference{field.key, old ? old->value : "", field.value};
+    }
+    for (const StampField& field : recorded.fields())
+        if (!find_field(current.fields(), field.key)) return StampDifference{field.key, field.value, ""};
+    return std::nullopt;
+}
+
+}  // namespace omvik

@@ -1,0 +1,55 @@
+#pragma once
+// What a converted file was made from, kept beside it as IN.omvik.stamp: the
+// source file's size and modification time (to the nanosecond), the format
+// it was read as, the settings that format reads and, for SMILES and SD
+// files, the RDKit version. Any difference makes the conversion stale.
+//
+// The file is a first line "omvik conversion stamp 1", then one "key value"
+// line per field; values are escaped as text-format tokens, so that each is
+// one line whatever it holds.
+
+#include <sys/stat.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "formats/chemistry_settings.h"
+#include "formats/file_format.h"
+
+namespace omvik {
+
+struct StampField {
+    std::string key;  // "size", "modified", "from", then the option it records ("atom-label"), "rdkit"
+    std::string value;
+};
+
+struct StampDifference {
+    std::string key;
+    std::string recorded;  // empty when the recorded stamp lacks the field
+    std::string current;   // empty when the current one lacks it
+};
+
+class ConversionStamp {
+public:
+    // The stamp of converting the file `source` describes (stat), read as
+    // `format`: SMILES files record their columns, SD files their name field,
+    // both the atom labels, hydrogens and `rdkit_version`.
+    static ConversionStamp of(const struct stat& source, GraphFormat format, const ChemistrySettings& settings,
+                              std::string_view rdkit_version);
+    // The stamp a file's text holds; nullopt when it is no stamp.
+    static std::optional<ConversionStamp> parse(std::string_view text);
+
+    std::string text() const;
+    const std::vector<StampField>& fields() const { return fields_; }
+
+private:
+    std::vector<StampField> fields_;
+};
+
+// The first field, in `current`'s order, whose value differs between the
+// stamps, then any field only `recorded` holds; nullopt when they agree.
+std::optional<StampDifference> first_difference(const ConversionStamp& recorded, const ConversionStamp& current);
+
+}  // namespace omvik

@@ -1,0 +1,43 @@
+#pragma once
+// The lines of a file, one after another, without their '\n' (a '\r'
+// before it stays: readers that care trim it). A last line without '\n' is a
+// line; an empty file has none. Lines are read out of large blocks and copied
+// only when one spans two blocks.
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "formats/byte_input.h"
+
+namespace omvik {
+
+class FileLines {
+public:
+    explicit FileLines(ByteInput& input) : input_(input), block_(kBlockSize) {}
+
+    // The next line; false at the end of the data or after a failure of the
+    // input (input.failed()). The view holds until the next call.
+    bool next(std::string_view& line);
+
+    // The 1-based number of the line `next` gave last.
+    uint64_t line_number() const { return line_number_; }
+    // Whether reading stopped at a failure of the input, which says why.
+    bool failed() const { return input_.failed(); }
+
+private:
+    static constexpr std::size_t kBlockSize = 1 << 16;
+
+    // Keeps the unread bytes and reads more after them; false when nothing
+    // more came.
+    bool refill();
+
+    ByteInput& input_;
+    std::vector<char> block_;
+    std::size_t begin_ = 0;  // first unread byte
+    std::size_t end_ = 0;    // end of the bytes read
+    bool at_end_ = false;
+    uint64_t line_number_ = 0;
+};
+
+}  // namespace omvik

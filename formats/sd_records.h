@@ -1,0 +1,42 @@
+#pragma once
+// SD files cut into their records without parsing them: a record is the
+// lines up to a line "$$$$" (an MDL mol file is one record without it), its
+// mol block first, then its data items ("> <FIELD>" and the value lines up
+// to a blank line). Records that hold only blank lines are no records, so
+// that a file may end with empty lines.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "formats/file_lines.h"
+
+namespace omvik {
+
+struct SdRecord {
+    std::string text;         // its lines, each ending in '\n', without the "$$$$" line
+    uint64_t first_line = 0;  // 1-based line of the title line
+};
+
+class SdRecordReader {
+public:
+    explicit SdRecordReader(FileLines& lines) : lines_(lines) {}
+
+    // The next record; false at the end (lines.failed() tells a failure).
+    bool next(SdRecord& record);
+
+private:
+    FileLines& lines_;
+};
+
+// The title line of a record, trimmed: its name by default.
+std::string_view sd_title(std::string_view record);
+
+// The value of the data item `field` of a record, its lines joined by '\n'
+// and trimmed; nullopt when the record has no such item. Items are looked
+// for after the mol block's "M  END" line only, so that a title line
+// beginning with '>' is no item.
+std::optional<std::string> sd_field(std::string_view record, std::string_view field);
+
+}  // namespace omvik

@@ -1,0 +1,30 @@
+#include "formats/text_database_writer.h"
+
+#include "formats/decimal_text.h"
+
+namespace omvik {
+
+bool append_text_graph(std::string& out, const GraphRecord& graph) {
+    if (graph.labels.empty()) return false;
+    out += '#';
+    out += graph.name;
+    out += '\n';
+    append_decimal(out, graph.labels.size());
+    out += '\n';
+    for (std::size_t i = 0; i < graph.labels.size(); ++i) {
+        if (i > 0) out += ' ';
+        out += graph.labels[i];
+    }
+    out += '\n';
+    append_decimal(out, graph.edges.size());
+    out += '\n';
+    for (const auto& [u, v] : graph.edges) {
+        append_decimal(out, u);
+        out += ' ';
+        append_decimal(out, v);
+        out += '\n';
+    }
+    return true;
+}
+
+}  // namespace omvik

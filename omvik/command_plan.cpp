@@ -1,0 +1,42 @@
+#include "command_plan.h"
+
+#include <unistd.h>
+
+#include <climits>
+#include <filesystem>
+
+#include "exit_status.h"
+#include "fd_target.h"
+
+namespace omvik {
+
+std::string this_program() {
+    char path[PATH_MAX];
+    ssize_t length = ::readlink("/proc/self/exe", path, sizeof path);
+    if (length <= 0 || static_cast<std::size_t>(length) >= sizeof path) return "omvik";
+    return std::string(path, static_cast<std::size_t>(length));
+}
+
+std::string absolute_path(const std::string& path) {
+    std::error_code ignored;
+    std::filesystem::path absolute = std::filesystem::absolute(path, ignored);
+    return absolute.empty() ? path : absolute.string();
+}
+
+int print_plan(const std::vector<std::string>& lines, const Reporter& report) {
+    FdTarget standard_output(STDOUT_FILENO);
+    bool written = true;
+    {
+        OutputBuffer out(standard_output);
+        for (const std::string& line : lines) {
+            out.put(line.data(), line.size());
+            out.put_byte('\n');
+        }
+        written = out.flush();
+    }
+    if (written || standard_output.reader_gone()) return ExitStatus::kFound;
+    report.problem("standard output", standard_output.error());
+    return ExitStatus::kFailed;
+}
+
+}  // namespace omvik

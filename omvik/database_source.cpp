@@ -1,0 +1,191 @@
+#include "database_source.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "chem_helper.h"
+#include "cli/input_file.h"
+#include "formats/conversion_stamp.h"
+#include "graph_file_conversion.h"
+#include "indexing/replacing_file.h"
+
+namespace omvik {
+
+namespace {
+
+struct ConversionPaths {
+    std::string text;
+    std::string stamp;
+};
+
+ConversionPaths conversion_paths(const std::string& db, const std::string& cache) {
+    const std::string base =
+        cache.empty() ? db : (std::filesystem::path(cache) / std::filesystem::path(db).filename()).string();
+    return {base + ".omvik.txt", base + ".omvik.stamp"};
+}
+
+bool exists(const std::string& path) {
+    struct stat info;
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+// A setting a stamp records, as the option that gives it: "with
+// --atom-label element", "without --keep-hydrogens".
+std::string as_option(const std::string& key, const std::string& value) {
+    if (key == "keep-hydrogens") return value == "yes" ? "with --keep-hydrogens" : "without --keep-hydrogens";
+    return value.empty() ? "without --" + key : "with --" + key + " " + value;
+}
+
+// Why the conversion at `paths` does not stand for what `current` says it
+// was made from; empty when it does.
+std::string staleness(const ConversionPaths& paths, const ConversionStamp& current, const std::string& db) {
+    std::ifstream in(paths.stamp, std::ios::binary);
+    if (!in) return "it has no stamp " + paths.stamp + " to say what it was made from";
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::optional<ConversionStamp> recorded = ConversionStamp::parse(text);
+    if (!recorded) return "its stamp " + paths.stamp + " is damaged";
+    const std::optional<StampDifference> difference = first_difference(*recorded, current);
+    if (!difference) return {};
+    if (difference->key == "size" || difference->key == "modified") return db + " has changed since it was converted";
+    if (difference->key == "rdkit")
+        return "it was converted with RDKit " + difference->recorded + ", and omvik-chem has RDKit " +
+               difference->current;
+    if (difference->key == "from")
+        return "it was converted from " + difference->recorded + ", not " + difference->current;
+    return "it was converted " + as_option(difference->key, difference->recorded) + ", not " +
+           as_option(difference->key, difference->current);
+}
+
+// Makes the conversion of `db`, read as `format`, at `paths.text`.
+bool convert(const std::string& db, GraphFormat format, const SourceOptions& source, const ConversionChoice& choice,
+             const ConversionPaths& paths, const Reporter& report) {
+    const BadRecordRule rule = choice.strict ? BadRecordRule::fail : BadRecordRule::skip;
+    if (!is_chemistry(format))
+        return convert_graph_file_to({db, format, GraphFormat::text, rule}, paths.text, choice.quiet, report);
+    ChemRequest request;
+    request.input = db;
+    request.from = format;
+    request.output = paths.text;
+    request.settings = source.chemistry;
+    request.threads = choice.threads;
+    request.bad_records = rule;
+    request.quiet = choice.quiet;
+    return run_chem_request(request, db, report);
+}
+
+}  // namespace
+
+std::optional<std::string> text_database(const std::string& db, const SourceOptions& source,
+                                         const ConversionChoice& choice, const Reporter& report) {
+    // A name whose format cannot be told is read as a text database, whose
+    // reader says what is wrong with it.
+    const GraphFormat format =
+        (source.from.empty() ? format_of_file(db) : format_named(source.from)).value_or(GraphFormat::text);
+    if (format == GraphFormat::text && !gzip_named(db)) return db;
+
+    std::string rdkit_version;
+    if (is_chemistry(format)) {
+        rdkit_version = chem_rdkit_version();
+        if (rdkit_version.empty()) {
+            std::string why;
+            find_chem_helper(why);
+            report.problem(db, why);
+            return std::nullopt;
+        }
+    }
+    InputFailure failure;
+    const int fd = open_regular_file(db, failure);
+    if (fd < 0) {
+        report.problem(db, failure.detail);
+        return std::nullopt;
+    }
+    struct stat info;
+    const bool examined = ::fstat(fd, &info) == 0;
+    ::close(fd);
+    if (!examined) {
+        report.problem(db, std::string("cannot examine it (") + std::strerror(errno) + ")");
+        return std::nullopt;
+    }
+
+    const ConversionPaths paths = conversion_paths(db, source.cache);
+    const ConversionStamp current = ConversionStamp::of(info, format, source.chemistry, rdkit_version);
+    if (exists(paths.text)) {
+        const std::string stale = staleness(paths, current, db);
+        if (stale.empty()) return paths.text;
+        if (!choice.remake_stale) {
+            report.problem(db, "its conversion " + paths.text + " is stale: " + stale + "; " + choice.stale_advice);
+            return std::nullopt;
+        }
+    }
+    if (!source.cache.empty()) {
+        std::error_code error;
+        std::filesystem::create_directories(source.cache, error);
+        if (error) {
+            report.problem(source.cache, "cannot make the folder for conversions (" + error.message() + ")");
+            return std::nullopt;
+        }
+    }
+    // The old stamp goes first: a conversion replaced but not yet stamped
+    // must not pass for the one before.
+    if (::unlink(paths.stamp.c_str()) != 0 && errno != ENOENT) {
+        report.problem(paths.stamp, std::string("cannot remove it (") + std::strerror(errno) + ")");
+        return std::nullopt;
+    }
+    if (!convert(db, format, source, choice, paths, report)) return std::nullopt;
+    ReplaceOptions stamp_options;
+    stamp_options.regular_target_only = true;
+    const Problem problem = write_replacing(
+        paths.stamp,
+        [&](OutputBuffer& out) {
+            const std::string text = current.text();
+            out.put(text.data(), text.size());
+        },
+        stamp_options);
+    if (problem) report.problem(paths.stamp, problem.text() + "; the conversion will be made again next time");
+    return paths.text;
+}
+
+std::optional<BuildOptions> with_text_database(const BuildOptions& options, const Reporter& report) {
+    ConversionChoice choice;
+    choice.threads = options.threads;
+    choice.strict = options.strict;
+    choice.remake_stale = true;
+    choice.quiet = options.progress.quiet;
+    std::optional<std::string> db = text_database(options.db, options.source, choice, report);
+    if (!db) return std::nullopt;
+    BuildOptions resolved = options;
+    resolved.db = *db;
+    return resolved;
+}
+
+std::optional<QueryOptions> with_text_database(const QueryOptions& options, const Reporter& report) {
+    ConversionChoice choice;
+    choice.threads = options.threads;
+    choice.strict = options.strict;
+    choice.remake_stale = options.build;
+    choice.stale_advice = "add --build to make it again";
+    std::optional<std::string> db = text_database(options.db, options.source, choice, report);
+    if (!db) return std::nullopt;
+    QueryOptions resolved = options;
+    resolved.db = *db;
+    return resolved;
+}
+
+std::optional<InfoOptions> with_text_database(const InfoOptions& options, const Reporter& report) {
+    ConversionChoice choice;
+    choice.threads = options.threads;
+    choice.stale_advice = "`omvik build " + options.db + "` makes it again";
+    std::optional<std::string> db = text_database(options.db, options.source, choice, report);
+    if (!db) return std::nullopt;
+    InfoOptions resolved = options;
+    resolved.db = *db;
+    return resolved;
+}
+
+}  // namespace omvik

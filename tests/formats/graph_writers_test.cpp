@@ -1,0 +1,86 @@
+// The text and gspan writers: exact bytes, and the graph neither can hold.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "formats/graph_writer.h"
+#include "formats/gspan_writer.h"
+#include "formats/text_database_writer.h"
+
+namespace {
+
+using omvik::GraphRecord;
+
+// Ethanol with a self-loop on O, its edges as given (the writers keep their
+// order; gspan puts the lower end first).
+const GraphRecord kEthanol{"ethanol", {"C", "C", "O"}, {{0, 1}, {2, 1}, {2, 2}}};
+
+TEST(TextDatabaseWriter, WritesOneItemALine) {
+    std::string out;
+    ASSERT_TRUE(omvik::append_text_graph(out, kEthanol));
+    EXPECT_EQ(out, "#ethanol\n3\nC C O\n3\n0 1\n2 1\n2 2\n");
+}
+
+TEST(TextDatabaseWriter, WritesAGraphWithoutEdgesAndAnEmptyName) {
+    std::string out;
+    ASSERT_TRUE(omvik::append_text_graph(out, {"", {"Na"}, {}}));
+    EXPECT_EQ(out, "#\n1\nNa\n0\n");
+}
+
+TEST(GspanWriter, WritesLowerEndFirstAndEdgeLabelZero) {
+    std::string out;
+    ASSERT_TRUE(omvik::append_gspan_graph(out, kEthanol, 9));
+    omvik::append_gspan_end(out);
+    EXPECT_EQ(out, "t # ethanol\nv 0 C\nv 1 C\nv 2 O\ne 0 1 0\ne 1 2 0\ne 2 2 0\nt # -1\n");
+}
+
+TEST(GspanWriter, NamesAGraphWithoutNameByItsPosition) {
+    std::string out;
+    ASSERT_TRUE(omvik::append_gspan_graph(out, {"", {"Na"}, {}}, 7));
+    EXPECT_EQ(out, "t # 7\nv 0 Na\n");
+}
+
+TEST(GraphWriters, RefuseAGraphWithoutNodes) {
+    const GraphRecord empty{"nothing", {}, {}};
+    std::string out = "kept";
+    EXPECT_FALSE(omvik::append_text_graph(out, empty));
+    EXPECT_FALSE(omvik::append_gspan_graph(out, empty, 0));
+    EXPECT_EQ(out, "kept");
+}
+
+class StringTarget final : public omvik::ByteTarget {
+public:
+    bool write_bytes(const char* data, std::size_t size) override {
+        bytes.append(data, size);
+        return true;
+    }
+    std::string bytes;
+};
+
+TEST(GraphWriter, NumbersPositionsByGraphsWrittenAndEndsGspanFiles) {
+    StringTarget target;
+    {
+        omvik::OutputBuffer out(target);
+        omvik::GraphWriter writer(omvik::GraphFormat::gspan, out);
+        EXPECT_TRUE(writer.write({"", {"A"}, {}}));
+        EXPECT_FALSE(writer.write({"", {}, {}}));
+        EXPECT_TRUE(writer.write({"", {"B"}, {}}));
+        writer.finish();
+        EXPECT_EQ(writer.graphs(), 2u);
+    }
+    EXPECT_EQ(target.bytes, "t # 0\nv 0 A\nt # 1\nv 0 B\nt # -1\n");
+}
+
+TEST(GraphWriter, EndsTextFilesWithNothing) {
+    StringTarget target;
+    {
+        omvik::OutputBuffer out(target);
+        omvik::GraphWriter writer(omvik::GraphFormat::text, out);
+        EXPECT_TRUE(writer.write({"a", {"A"}, {}}));
+        writer.finish();
+    }
+    EXPECT_EQ(target.bytes, "#a\n1\nA\n0\n");
+}
+
+}  // namespace
