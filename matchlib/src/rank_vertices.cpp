@@ -1,6 +1,7 @@
 #include "rank_vertices.h"
 
 #include <algorithm>
+#include <cstddef>
 
 namespace {
 
@@ -41,7 +42,7 @@ void stable_sort_by(NodeInfo* first, NodeInfo* last, int (*comp)(const void*, co
 
 node_id* RankVerticesByFrequency(Graph* g) {
     int n = g->NodeCount();
-    NodeInfo* vect = new NodeInfo[n];
+    NodeInfo* vect = new NodeInfo[static_cast<std::size_t>(n)];
     for (int i = 0; i < n; i++) {
         node_id node = static_cast<node_id>(i);
         vect[i].id = node;
@@ -62,7 +63,7 @@ node_id* RankVerticesByFrequency(Graph* g) {
     }
     stable_sort_by(vect, vect + n, nodeInfoComp2);
 
-    node_id* nodes = new node_id[n];
+    node_id* nodes = new node_id[static_cast<std::size_t>(n)];
     for (int k = 0; k < n; k++)
         nodes[k] = vect[k].id;
     delete[] vect;
