@@ -14,6 +14,7 @@
 #include "answer_output.h"
 #include "command_plan.h"
 #include "exit_status.h"
+#include "parts_answer.h"
 #include "query_inputs.h"
 #include "query_runner.h"
 #include "query_settings.h"
@@ -162,30 +163,7 @@ int answer_over_shards(const QueryOptions& options, const Manifest& manifest, co
     const Clock::time_point load_start = Clock::now();
     std::vector<std::unique_ptr<DatabasePart>> parts;
     if (!open_shards(manifest, numbers, options, report, parts)) return ExitStatus::kFailed;
-    RunSettings settings = run_settings_of(options);
-    settings.load_seconds = seconds_since(load_start);
-
-    std::vector<QueryGraph> queries;
-    if (!read_query_inputs(options, parts[0]->labels, report, queries))
-        return ExitStatus::kFailed;
-    RunInputs inputs{{}, &queries};
-    for (auto& part : parts) {
-        if (part != parts[0]) relabel_queries(queries, parts[0]->labels, *part);
-        inputs.parts.push_back(part.get());
-    }
-
-    AnswerOutput output(options.output, options.stats);
-    if (!output.open(report)) return ExitStatus::kFailed;
-    RunProgress on_progress;
-    if (options.progress.wanted())
-        on_progress = [&](uint64_t verified, uint64_t matches) {
-            if (progress.due())
-                progress.update(progress_text(verified, 0, 0, verified, matches, progress.elapsed_seconds()));
-        };
-    ExitStatus status;
-    const uint64_t matches = answer_queries(inputs, settings, output.records(), output.stats(), report, status, on_progress);
-    progress.clear();
-    return output.finish(status.code(), matches > 0, report);
+    return answer_over_parts(options, parts, seconds_since(load_start), progress, report);
 }
 
 }  // namespace

@@ -1,0 +1,38 @@
+#include "parts_answer.h"
+
+#include "answer_output.h"
+#include "exit_status.h"
+#include "query_inputs.h"
+#include "query_runner.h"
+#include "query_settings.h"
+
+namespace omvik {
+
+int answer_over_parts(const QueryOptions& options, const std::vector<std::unique_ptr<DatabasePart>>& parts,
+                      double load_seconds, ProgressLine& progress, const Reporter& report) {
+    RunSettings settings = run_settings_of(options);
+    settings.load_seconds = load_seconds;
+
+    std::vector<QueryGraph> queries;
+    if (!read_query_inputs(options, parts[0]->labels, report, queries)) return ExitStatus::kFailed;
+    RunInputs inputs{{}, &queries};
+    for (const auto& part : parts) {
+        if (part != parts[0]) relabel_queries(queries, parts[0]->labels, *part);
+        inputs.parts.push_back(part.get());
+    }
+
+    AnswerOutput output(options.output, options.stats);
+    if (!output.open(report)) return ExitStatus::kFailed;
+    RunProgress on_progress;
+    if (options.progress.wanted())
+        on_progress = [&](uint64_t verified, uint64_t matches) {
+            if (progress.due())
+                progress.update(progress_text(verified, 0, 0, verified, matches, progress.elapsed_seconds()));
+        };
+    ExitStatus status;
+    const uint64_t matches = answer_queries(inputs, settings, output.records(), output.stats(), report, status, on_progress);
+    progress.clear();
+    return output.finish(status.code(), matches > 0, report);
+}
+
+}  // namespace omvik

@@ -1,0 +1,20 @@
+#pragma once
+// The answer of omvik query over database parts already opened (a whole
+// database is one part): the queries read with the first part's labels and
+// relabelled for the others, answered into standard output or -o FILE and
+// --stats FILE. Returns the exit status.
+
+#include <memory>
+#include <vector>
+
+#include "commands.h"
+#include "database_part.h"
+#include "progress_line.h"
+#include "reporter.h"
+
+namespace omvik {
+
+int answer_over_parts(const QueryOptions& options, const std::vector<std::unique_ptr<DatabasePart>>& parts,
+                      double load_seconds, ProgressLine& progress, const Reporter& report);
+
+}  // namespace omvik
