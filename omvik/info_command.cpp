@@ -1,15 +1,14 @@
 // omvik info: what a database holds and how its index stands.
 
-#include <fstream>
+#include <cstdio>
 
-#include "cli/input_file.h"
 #include "commands.h"
+#include "database_contents.h"
 #include "database_source.h"
 #include "human_numbers.h"
 #include "index_state.h"
 #include "json_text.h"
 #include "query/index_sidecar.h"
-#include "reading_problems.h"
 #include "reporter.h"
 #include "sharded_commands.h"
 
@@ -17,25 +16,7 @@ namespace omvik {
 
 namespace {
 
-struct Contents {
-    uint64_t graphs = 0;
-    uint64_t nodes = 0;
-    uint64_t edges = 0;  // distinct undirected edges, a self-loop once
-    uint64_t labels = 0;
-};
-
 void write_stdout(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
-
-const char* sidecar_state_name(SidecarCheck::State state) {
-    switch (state) {
-        case SidecarCheck::State::fresh: return "fresh";
-        case SidecarCheck::State::missing: return "missing";
-        case SidecarCheck::State::unreadable: return "unreadable";
-        case SidecarCheck::State::damaged: return "damaged";
-        case SidecarCheck::State::stale: return "stale";
-    }
-    return "missing";
-}
 
 }  // namespace
 
@@ -45,30 +26,13 @@ int run_info(const InfoOptions& asked) {
     const std::optional<InfoOptions> resolved = with_text_database(asked, report);
     if (!resolved) return 2;
     const InfoOptions& options = *resolved;
-    std::ifstream db;
-    InputFailure failure;
-    if (!open_regular_input(options.db, db, failure)) {
-        report.problem(options.db, failure.detail);
-        return 2;
-    }
-    Contents contents;
+    DatabaseContents contents;
     LabelMap labels;
-    GraphReader_gff reader(labels, db);
-    for (;;) {
-        MstlGraph graph(reader.next_graph);
-        if (!reader.readGraph(&graph)) break;
-        contents.nodes += graph.nodes.size();
-        // Every edge is held in both directions: count each pair once.
-        for (const auto& [number, node] : graph.nodes)
-            for (auto it = node.out_neigh.lower_bound(number); it != node.out_neigh.end(); ++it) ++contents.edges;
-    }
-    contents.graphs = static_cast<uint64_t>(reader.next_graph);
-    contents.labels = labels.ids.size();
-    std::string stop = read_stop_problem(reader, options.db);
-    if (!stop.empty()) {
-        report.problem(options.db, stop);
+    if (const std::string problem = add_contents(options.db, contents, labels); !problem.empty()) {
+        report.problem(options.db, problem);
         return 2;
     }
+    const uint64_t label_count = labels.ids.size();
 
     MappedIndex index;
     LabelMap index_labels;
@@ -85,7 +49,7 @@ int run_info(const InfoOptions& asked) {
         text = "{\"database\":";
         append_json_string(text, options.db);
         text += ",\"graphs\":" + std::to_string(contents.graphs) + ",\"nodes\":" + std::to_string(contents.nodes) +
-                ",\"edges\":" + std::to_string(contents.edges) + ",\"labels\":" + std::to_string(contents.labels) +
+                ",\"edges\":" + std::to_string(contents.edges) + ",\"labels\":" + std::to_string(label_count) +
                 ",\"index\":";
         append_json_string(text, index_file);
         text += ",\"index_state\":\"" + std::string(state_name(state.kind)) + "\",\"index_reason\":";
@@ -100,7 +64,7 @@ int run_info(const InfoOptions& asked) {
         text += "}\n";
     } else {
         text = options.db + ": " + counted(contents.graphs, "graph", "graphs") + ", " + counted(contents.nodes, "node", "nodes") +
-               ", " + counted(contents.edges, "edge", "edges") + ", " + counted(contents.labels, "label", "labels") + "\n";
+               ", " + counted(contents.edges, "edge", "edges") + ", " + counted(label_count, "label", "labels") + "\n";
         text += index_file + ": " + state_name(state.kind);
         if (!state.reason.empty()) text += " (" + state.reason + ")";
         if (state.kind == IndexState::Kind::fresh || state.kind == IndexState::Kind::stale)

@@ -27,17 +27,6 @@ struct ShardIndex {
     SidecarCheck sidecar{SidecarCheck::State::missing, {}};
 };
 
-const char* sidecar_state_name(SidecarCheck::State state) {
-    switch (state) {
-        case SidecarCheck::State::fresh: return "fresh";
-        case SidecarCheck::State::missing: return "missing";
-        case SidecarCheck::State::unreadable: return "unreadable";
-        case SidecarCheck::State::damaged: return "damaged";
-        case SidecarCheck::State::stale: return "stale";
-    }
-    return "missing";
-}
-
 // Whether a checked shard's index can answer: fresh, and its sidecar sound
 // or missing.
 bool sound(const ShardIndex& index) {

@@ -194,4 +194,15 @@ SidecarCheck check_index_sidecar(const std::string& db_file, const MappedIndex& 
     return {State::fresh, {}};
 }
 
+const char* sidecar_state_name(SidecarCheck::State state) {
+    switch (state) {
+        case SidecarCheck::State::fresh: return "fresh";
+        case SidecarCheck::State::missing: return "missing";
+        case SidecarCheck::State::unreadable: return "unreadable";
+        case SidecarCheck::State::damaged: return "damaged";
+        case SidecarCheck::State::stale: return "stale";
+    }
+    return "missing";
+}
+
 }  // namespace omvik

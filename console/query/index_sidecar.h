@@ -67,6 +67,8 @@ struct SidecarCheck {
     std::string reason;
 };
 SidecarCheck check_index_sidecar(const std::string& db_file, const MappedIndex& index);
+// "fresh", "missing", "unreadable", "damaged", "stale".
+const char* sidecar_state_name(SidecarCheck::State state);
 
 // The bytes of `sidecar` as written, checksum included.
 std::string sidecar_bytes(const IndexSidecar& sidecar);
