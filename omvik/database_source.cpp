@@ -151,17 +151,27 @@ std::optional<std::string> text_database(const std::string& db, const SourceOpti
     return paths.text;
 }
 
+namespace {
+
+// `options` with their database replaced by its text conversion.
+template <class Options>
+std::optional<Options> on_text_database(const Options& options, const ConversionChoice& choice, const Reporter& report) {
+    std::optional<std::string> db = text_database(options.db, options.source, choice, report);
+    if (!db) return std::nullopt;
+    Options resolved = options;
+    resolved.db = *db;
+    return resolved;
+}
+
+}  // namespace
+
 std::optional<BuildOptions> with_text_database(const BuildOptions& options, const Reporter& report) {
     ConversionChoice choice;
     choice.threads = options.threads;
     choice.strict = options.strict;
     choice.remake_stale = true;
     choice.quiet = options.progress.quiet;
-    std::optional<std::string> db = text_database(options.db, options.source, choice, report);
-    if (!db) return std::nullopt;
-    BuildOptions resolved = options;
-    resolved.db = *db;
-    return resolved;
+    return on_text_database(options, choice, report);
 }
 
 std::optional<QueryOptions> with_text_database(const QueryOptions& options, const Reporter& report) {
@@ -170,22 +180,14 @@ std::optional<QueryOptions> with_text_database(const QueryOptions& options, cons
     choice.strict = options.strict;
     choice.remake_stale = options.build;
     choice.stale_advice = "add --build to make it again";
-    std::optional<std::string> db = text_database(options.db, options.source, choice, report);
-    if (!db) return std::nullopt;
-    QueryOptions resolved = options;
-    resolved.db = *db;
-    return resolved;
+    return on_text_database(options, choice, report);
 }
 
 std::optional<InfoOptions> with_text_database(const InfoOptions& options, const Reporter& report) {
     ConversionChoice choice;
     choice.threads = options.threads;
     choice.stale_advice = "`omvik build " + options.db + "` makes it again";
-    std::optional<std::string> db = text_database(options.db, options.source, choice, report);
-    if (!db) return std::nullopt;
-    InfoOptions resolved = options;
-    resolved.db = *db;
-    return resolved;
+    return on_text_database(options, choice, report);
 }
 
 }  // namespace omvik
