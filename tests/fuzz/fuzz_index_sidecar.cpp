@@ -12,27 +12,13 @@
 #include <vector>
 
 #include "fuzz_input_file.h"
+#include "fuzz_query_tree.h"
 #include "indexing/index_format.h"
 #include "query/candidate_search.h"
 #include "query/index_sidecar.h"
 #include "query/mapped_index.h"
 
 namespace {
-
-// A small query tree over labels 0..3 with counted paths at every level.
-void fill_query(OCPTree& query) {
-    for (int32_t a = 0; a < 4; ++a) {
-        OCPTreeNode* first = query.root->add_child(a);
-        first->path_end = a % 2 == 0;
-        first->graphs_infos[0] = 1;
-        for (int32_t b = 0; b < 4; ++b) {
-            OCPTreeNode* second = first->add_child(b);
-            second->path_end = true;
-            second->graphs_infos[0] = static_cast<uint64_t>(b);
-            second->add_child(a)->path_end = true;
-        }
-    }
-}
 
 CandidateSet candidates_through(const std::string& path, std::vector<omvik::IndexRecord>* records, bool& loaded) {
     omvik::MappedIndex index;

@@ -20,9 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kSmallDb =
-    "#g0 3 C O C 2 0 1 1 2\n#g1 1 Na 0\n#g2 4 C C O N 3 0 1 1 2 2 3\n#g3 2 N O 1 0 1\n"
-    "#g4 3 O C C 2 0 1 0 2\n#g5 4 C O N C 3 0 1 1 2 2 3\n";
 
 // The shared molecules when they are there, else the small database.
 std::string sample_db() { return fs::exists(kMolecules) ? read_file(kMolecules.string()) : kSmallDb; }

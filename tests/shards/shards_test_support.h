@@ -20,6 +20,10 @@ inline const std::string kScripts = OMVIK_SCRIPTS;
 // Read-only data beside the project; the tests that read it skip without it.
 inline const std::filesystem::path kSharedData = "/work/shared/data";
 inline const std::filesystem::path kMolecules = kSharedData / "molecules_small_db.txt";
+// Six small molecules, for tests that need no shared data.
+inline const std::string kSmallDb =
+    "#g0 3 C O C 2 0 1 1 2\n#g1 1 Na 0\n#g2 4 C C O N 3 0 1 1 2 2 3\n#g3 2 N O 1 0 1\n"
+    "#g4 3 O C C 2 0 1 0 2\n#g5 4 C O N C 3 0 1 1 2 2 3\n";
 
 // `text` single-quoted for the shell.
 std::string shell_word(const std::string& text);
