@@ -34,18 +34,6 @@ std::string json_seconds(double seconds) {
     return std::string(digits, written.ptr);
 }
 
-class StringTarget final : public ByteTarget {
-public:
-    explicit StringTarget(std::string& text) : text_(text) {}
-    bool write_bytes(const char* data, std::size_t size) override {
-        text_.append(data, size);
-        return true;
-    }
-
-private:
-    std::string& text_;
-};
-
 // A query whose candidates are known, and what of its runs has been written.
 struct PreparedQuery {
     std::size_t number = 0;
@@ -94,7 +82,7 @@ public:
         if (run.first < run.last) {
             const DatabasePart& part = *inputs_.parts[run.part];
             const std::vector<int32_t>& candidates = query.candidates[run.part];
-            StringTarget target(run.output);
+            StringTarget target;
             OutputBuffer own_buffer(target, output ? 1 : kRunBuffer);
             OutputBuffer& buffer = output ? *output : own_buffer;
             run.written = output != nullptr;
@@ -119,6 +107,7 @@ public:
                 at = stretch_end;
             }
             run.output_failed = output ? !output->ok() : !buffer.flush();
+            if (!output) run.output = std::move(target.bytes);
             run.lines = answer.lines();
             run.searched = answer.candidates_searched();
             run.graphs = answer.graphs_with_match();

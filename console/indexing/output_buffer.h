@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <ostream>
+#include <string>
 #include <vector>
 
 namespace omvik {
@@ -17,6 +18,16 @@ public:
 
 protected:
     ~ByteTarget() = default;
+};
+
+// Keeps the bytes in memory, for output put together before it is written.
+class StringTarget final : public ByteTarget {
+public:
+    std::string bytes;
+    bool write_bytes(const char* data, std::size_t size) override {
+        bytes.append(data, size);
+        return true;
+    }
 };
 
 // Writes into an output stream with unformatted writes.

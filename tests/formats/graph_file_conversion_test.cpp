@@ -12,16 +12,8 @@ namespace {
 
 using omvik::BadRecordRule;
 using omvik::GraphFormat;
+using omvik::StringTarget;
 using testing_support::TempDir;
-
-class StringTarget final : public omvik::ByteTarget {
-public:
-    bool write_bytes(const char* data, std::size_t size) override {
-        bytes.append(data, size);
-        return true;
-    }
-    std::string bytes;
-};
 
 struct Outcome {
     bool converted = false;

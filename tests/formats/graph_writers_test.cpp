@@ -11,6 +11,7 @@
 namespace {
 
 using omvik::GraphRecord;
+using omvik::StringTarget;
 
 // Ethanol with a self-loop on O, its edges as given (the writers keep their
 // order; gspan puts the lower end first).
@@ -48,15 +49,6 @@ TEST(GraphWriters, RefuseAGraphWithoutNodes) {
     EXPECT_FALSE(omvik::append_gspan_graph(out, empty, 0));
     EXPECT_EQ(out, "kept");
 }
-
-class StringTarget final : public omvik::ByteTarget {
-public:
-    bool write_bytes(const char* data, std::size_t size) override {
-        bytes.append(data, size);
-        return true;
-    }
-    std::string bytes;
-};
 
 TEST(GraphWriter, NumbersPositionsByGraphsWrittenAndEndsGspanFiles) {
     StringTarget target;

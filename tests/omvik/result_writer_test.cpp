@@ -13,15 +13,6 @@ using namespace omvik;
 
 namespace {
 
-class StringTarget final : public omvik::ByteTarget {
-public:
-    bool write_bytes(const char* data, std::size_t size) override {
-        bytes.append(data, size);
-        return true;
-    }
-    std::string bytes;
-};
-
 struct Record {
     std::size_t query;
     const char* query_name;
