@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <utility>
 
 #include "cli/input_file.h"
 #include "indexing/index_format.h"
@@ -103,13 +104,11 @@ std::string sidecar_bytes(const IndexSidecar& sidecar) {
 Problem write_index_sidecar(const std::string& db_file, const FileStamp& database) {
     IndexSidecar sidecar;
     sidecar.database = database;
-    const std::string index_file = db_file + ".index";
-    if (!stamp_of(index_file, sidecar.index)) return Problem::from_errno("cannot examine the index");
     {
         MappedIndex index;
         LabelMap labels;
         OCPTree tree;
-        const MappedIndex::Loaded loaded = index.load(index_file, labels, tree);
+        const MappedIndex::Loaded loaded = index.load(db_file + ".index", labels, tree);
         if (loaded.outcome != MappedIndex::Outcome::loaded) return {"cannot read the index just written", loaded.problem.text()};
         sidecar.records = index.records_read_whole();
     }
@@ -117,7 +116,12 @@ Problem write_index_sidecar(const std::string& db_file, const FileStamp& databas
     InputFailure failure;
     if (!open_regular_input(db_file, db, failure)) return {"cannot read the database again", failure.detail};
     sidecar.graph_offsets = graph_offsets(db);
-    const std::string bytes = sidecar_bytes(sidecar);
+    return write_index_sidecar(db_file, std::move(sidecar));
+}
+
+Problem write_index_sidecar(const std::string& db_file, IndexSidecar known) {
+    if (!stamp_of(db_file + ".index", known.index)) return Problem::from_errno("cannot examine the index");
+    const std::string bytes = sidecar_bytes(known);
     return write_replacing(sidecar_file(db_file), [&](OutputBuffer& out) { out.put(bytes.data(), bytes.size()); });
 }
 

@@ -49,6 +49,10 @@ std::string sidecar_file(const std::string& db_file);
 // changed during the build leaves a stale sidecar): the index is read whole
 // for its records and the database scanned for its graphs' offsets.
 Problem write_index_sidecar(const std::string& db_file, const FileStamp& database);
+// The same from what the build already knows: `known` holds the database's
+// stamp, every graph's offset and every record of the index just written;
+// only the index is stamped.
+Problem write_index_sidecar(const std::string& db_file, IndexSidecar known);
 
 enum class SidecarOutcome { loaded, missing, cannot_read, damaged };
 
