@@ -27,7 +27,7 @@ const char* state_name(IndexState::Kind kind) {
 }
 
 IndexState load_index(const std::string& db_file, MappedIndex& index, LabelMap& labels, OCPTree& tree,
-                      std::vector<IndexRecord>* records) {
+                      RecordPlaces* records) {
     IndexState state;
     const std::string index_file = db_file + ".index";
     const MappedIndex::Loaded loaded =

@@ -29,6 +29,6 @@ const char* state_name(IndexState::Kind kind);
 // its records lie (`records`, from its sidecar), only its dictionary is read
 // now and each record is checked as it is first read.
 IndexState load_index(const std::string& db_file, MappedIndex& index, LabelMap& labels, OCPTree& tree,
-                      std::vector<IndexRecord>* records = nullptr);
+                      RecordPlaces* records = nullptr);
 
 }  // namespace omvik

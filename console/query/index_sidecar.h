@@ -8,8 +8,9 @@
 // Layout, little-endian: the magic "OMVKSIDE", a version (4); for the
 // database and then the index a size (8), seconds (8) and nanoseconds (4) of
 // modification; the graph count (8) and each graph's byte offset (8); the
-// record count (8) and per record its offset (8), the ordinal past its
-// subtree (4) and flags (1: entries ascend); the checksum (8) of all before.
+// record count (8) and a checksum (8) per block of the record table; a
+// checksum (8) of all before; then the record table itself (see
+// record_places.h), whose blocks are checked as a query reads them.
 
 #include <cstdint>
 #include <string>
@@ -17,6 +18,7 @@
 
 #include "cli/problem.h"
 #include "query/mapped_index.h"
+#include "query/record_places.h"
 
 namespace omvik {
 
@@ -38,7 +40,7 @@ bool stamp_of(const std::string& path, FileStamp& stamp);
 struct IndexSidecar {
     FileStamp database, index;
     std::vector<uint64_t> graph_offsets;
-    std::vector<IndexRecord> records;
+    RecordPlaces records;
 };
 
 // `DB.index.omvik` beside `DB.index`.
@@ -61,6 +63,8 @@ struct SidecarRead {
     Problem problem;  // why, unless loaded
 };
 
+// Maps the sidecar at `path` and checks all but its record table, whose
+// blocks are checked as they are read.
 SidecarRead read_index_sidecar(const std::string& path, IndexSidecar& sidecar);
 
 // Whether `db_file`'s sidecar describes the database and its index as they
@@ -74,7 +78,8 @@ SidecarCheck check_index_sidecar(const std::string& db_file, const MappedIndex& 
 // "fresh", "missing", "unreadable", "damaged", "stale".
 const char* sidecar_state_name(SidecarCheck::State state);
 
-// The bytes of `sidecar` as written, checksum included.
+// The bytes of `sidecar` as written, checksums included; empty when a
+// block of its records does not match its checksum.
 std::string sidecar_bytes(const IndexSidecar& sidecar);
 
 }  // namespace omvik

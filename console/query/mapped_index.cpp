@@ -1,17 +1,9 @@
 #include "query/mapped_index.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <utility>
 #include <vector>
 
-#include "cli/input_file.h"
 #include "indexing/index_format.h"
 #include "indexing/path_limit.h"
 #include "query/paired_walk.h"
@@ -59,11 +51,13 @@ private:
     std::size_t at_ = 0;
 };
 
-}  // namespace
+omvik::Problem damaged(const char* why) { return omvik::Problem{why, {}}; }
+constexpr const char* kTruncated = "the file ends before the index does";
+constexpr const char* kMisplaced = "a record does not lie where the index's sidecar says";
+constexpr const char* kDictionaryEnd = "its dictionary does not end where its tree begins";
+constexpr const char* kBlockDamaged = "a block of the index's sidecar does not match its checksum";
 
-MappedIndex::~MappedIndex() {
-    if (data_ && size_ > 0) ::munmap(const_cast<unsigned char*>(data_), size_);
-}
+}  // namespace
 
 MappedIndex::Loaded MappedIndex::load(const std::string& path, LabelMap& labels, OCPTree& tree) {
     Loaded mapped = map(path, true);
@@ -72,62 +66,40 @@ MappedIndex::Loaded MappedIndex::load(const std::string& path, LabelMap& labels,
     return {damage ? Outcome::damaged : Outcome::loaded, damage};
 }
 
-MappedIndex::Loaded MappedIndex::load(const std::string& path, LabelMap& labels, OCPTree& tree,
-                                      std::vector<IndexRecord> records) {
+MappedIndex::Loaded MappedIndex::load(const std::string& path, LabelMap& labels, OCPTree& tree, RecordPlaces records) {
     Loaded mapped = map(path, false);
     if (mapped.outcome != Outcome::loaded) return mapped;
     records_ = std::move(records);
     records_trusted_ = false;
     std::size_t at = 0;
     omvik::Problem damage = parse_dictionary(labels, tree, at);
-    if (!damage && (records_.empty() || records_[0].offset != at))
-        damage = {"its dictionary does not end where its tree begins", {}};
-    if (!damage) damage = check_records();
-    if (!damage && !record_holds(0)) damage = damage_;
+    IndexRecord root;
+    if (!damage && records_.size() == 0) damage = damaged(kDictionaryEnd);
+    if (!damage && !records_.get(0, root)) damage = damaged(kBlockDamaged);
+    if (!damage && root.offset != at) damage = damaged(kDictionaryEnd);
+    if (!damage && (records_.size() > UINT32_MAX || root.subtree_end != records_.size())) damage = damaged(kMisplaced);
+    if (!damage && !place_of(0, root)) damage = damage_;
     if (damage) return {Outcome::damaged, damage};
-    tree.root->label = decode_i32(data_ + records_[0].offset);
-    tree.root->child_count = decode_le(data_ + records_[0].offset + kChildCountOffset, kCountWidth);
-    rebuilt_[tree.root] = Rebuilt{0};
+    tree.root->label = decode_i32(data_ + root.offset);
+    tree.root->child_count = decode_le(data_ + root.offset + kChildCountOffset, kCountWidth);
+    rebuilt_[tree.root] = Rebuilt{0, root};
     return {Outcome::loaded, {}};
 }
 
 // Reads the whole file in at once when all of it is checked now; pages come
 // in as records are read otherwise.
 MappedIndex::Loaded MappedIndex::map(const std::string& path, bool whole) {
-    InputFailure failure;
-    int fd = open_regular_file(path, failure);
-    if (fd < 0) {
-        Outcome outcome = failure.kind == InputFailure::Kind::unreadable ? Outcome::cannot_read : Outcome::missing;
-        return {outcome, {failure.detail, {}}};
+    const MappedFile::Opened opened = file_.open(path, whole);
+    data_ = file_.data();
+    size_ = file_.size();
+    switch (opened.outcome) {
+        case MappedFile::Outcome::mapped: return {Outcome::loaded, {}};
+        case MappedFile::Outcome::missing: return {Outcome::missing, opened.problem};
+        case MappedFile::Outcome::cannot_read: break;
     }
-    struct stat info;
-    if (::fstat(fd, &info) != 0) {
-        Loaded unreadable{Outcome::cannot_read, {std::strerror(errno), {}}};
-        ::close(fd);
-        return unreadable;
-    }
-    size_ = static_cast<std::size_t>(info.st_size);
-    if (size_ > 0) {
-        void* mapped = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE | (whole ? MAP_POPULATE : 0), fd, 0);
-        if (mapped == MAP_FAILED) {
-            Loaded unmapped{Outcome::cannot_read, {std::strerror(errno), {}}};
-            size_ = 0;
-            ::close(fd);
-            return unmapped;
-        }
-        data_ = static_cast<const unsigned char*>(mapped);
-    }
-    ::close(fd);
-    return {Outcome::loaded, {}};
+    return {Outcome::cannot_read, opened.problem};
 }
 
-namespace {
-
-omvik::Problem damaged(const char* why) { return omvik::Problem{why, {}}; }
-constexpr const char* kTruncated = "the file ends before the index does";
-constexpr const char* kMisplaced = "a record does not lie where the index's sidecar says";
-
-}  // namespace
 
 omvik::Problem MappedIndex::parse_dictionary(LabelMap& labels, OCPTree& tree, std::size_t& at) {
     Cursor in(data_, size_);
@@ -177,6 +149,7 @@ omvik::Problem MappedIndex::parse(LabelMap& labels, OCPTree& tree) {
         int32_t last_child_label = 0;
     };
     std::vector<Open> open;
+    std::vector<IndexRecord> records;
     do {
         if (!open.empty()) --open.back().children_left;
         const std::size_t offset = in.position();
@@ -194,31 +167,19 @@ omvik::Problem MappedIndex::parse(LabelMap& labels, OCPTree& tree) {
             parent.any_child_read = true;
             parent.last_child_label = signed_label;
         }
-        records_.push_back({offset, 0, false});
-        open.push_back({static_cast<uint32_t>(records_.size() - 1), children});
+        records.push_back({offset, 0, false});
+        open.push_back({static_cast<uint32_t>(records.size() - 1), children});
         while (!open.empty() && open.back().children_left == 0) {
-            records_[open.back().ordinal].subtree_end = static_cast<uint32_t>(records_.size());
+            records[open.back().ordinal].subtree_end = static_cast<uint32_t>(records.size());
             open.pop_back();
         }
     } while (!open.empty());
     if (in.left() > 0) return damaged("bytes are left over after its tree");
 
-    tree.root->label = decode_i32(data_ + records_[0].offset);
-    tree.root->child_count = decode_le(data_ + records_[0].offset + kChildCountOffset, kCountWidth);
-    rebuilt_[tree.root] = Rebuilt{0};
-    return {};
-}
-
-omvik::Problem MappedIndex::check_records() const {
-    const std::size_t count = records_.size();
-    if (count > UINT32_MAX || records_[0].subtree_end != count) return damaged(kMisplaced);
-    for (std::size_t i = 0; i < count; ++i) {
-        const uint64_t offset = records_[i].offset;
-        const uint64_t end = i + 1 < count ? records_[i + 1].offset : size_;
-        if (end > size_ || end < offset || end - offset < kNodeRecord || (end - offset - kNodeRecord) % kGraphEntry != 0 ||
-            records_[i].subtree_end <= i || records_[i].subtree_end > count)
-            return damaged(kMisplaced);
-    }
+    tree.root->label = decode_i32(data_ + records[0].offset);
+    tree.root->child_count = decode_le(data_ + records[0].offset + kChildCountOffset, kCountWidth);
+    rebuilt_[tree.root] = Rebuilt{0, records[0]};
+    records_ = RecordPlaces(std::move(records));
     return {};
 }
 
@@ -226,12 +187,22 @@ void MappedIndex::set_damage(const char* why) {
     if (!damage_) damage_ = damaged(why);
 }
 
-// A record placed by a sidecar holds as many entries as its place has room for.
-bool MappedIndex::record_holds(uint32_t ordinal) {
+// A record placed by a sidecar lies within the file, before the next one,
+// and holds as many entries as its room has; its subtree ends past it and
+// within the tree.
+bool MappedIndex::place_of(uint32_t ordinal, IndexRecord& record) {
+    IndexRecord next;
+    const bool last = ordinal + 1 == records_.size();
+    if (!records_.get(ordinal, record) || (!last && !records_.get(ordinal + 1, next))) {
+        set_damage(kBlockDamaged);
+        return false;
+    }
     if (records_trusted_) return true;
-    const uint64_t offset = records_[ordinal].offset;
-    const uint64_t end = ordinal + 1 < records_.size() ? records_[ordinal + 1].offset : size_;
-    if (decode_le(data_ + offset + kEntryCountOffset, kCountWidth) != (end - offset - kNodeRecord) / kGraphEntry) {
+    const uint64_t offset = record.offset;
+    const uint64_t end = last ? size_ : next.offset;
+    if (end > size_ || end < offset || end - offset < kNodeRecord || (end - offset - kNodeRecord) % kGraphEntry != 0 ||
+        record.subtree_end <= ordinal || record.subtree_end > records_.size() ||
+        decode_le(data_ + offset + kEntryCountOffset, kCountWidth) != (end - offset - kNodeRecord) / kGraphEntry) {
         set_damage(kMisplaced);
         return false;
     }
@@ -239,7 +210,8 @@ bool MappedIndex::record_holds(uint32_t ordinal) {
 }
 
 std::vector<IndexRecord> MappedIndex::records_read_whole() const {
-    std::vector<IndexRecord> records = records_;
+    std::vector<IndexRecord> records;
+    records_.read_all(records);
     for (IndexRecord& record : records) {
         const unsigned char* at = data_ + record.offset;
         const auto count = static_cast<std::size_t>(decode_le(at + kEntryCountOffset, kCountWidth));
@@ -251,11 +223,11 @@ std::vector<IndexRecord> MappedIndex::records_read_whole() const {
     return records;
 }
 
-OCPTreeNode* MappedIndex::rebuild(uint32_t ordinal) {
-    const unsigned char* record = data_ + records_[ordinal].offset;
-    auto* node = new OCPTreeNode(decode_i32(record), nullptr);
-    node->child_count = decode_le(record + kChildCountOffset, kCountWidth);
-    rebuilt_[node] = Rebuilt{ordinal};
+OCPTreeNode* MappedIndex::rebuild(uint32_t ordinal, const IndexRecord& record) {
+    const unsigned char* bytes = data_ + record.offset;
+    auto* node = new OCPTreeNode(decode_i32(bytes), nullptr);
+    node->child_count = decode_le(bytes + kChildCountOffset, kCountWidth);
+    rebuilt_[node] = Rebuilt{ordinal, record};
     return node;
 }
 
@@ -263,36 +235,37 @@ void MappedIndex::add_children(OCPTreeNode& node) {
     Rebuilt& rebuilt = rebuilt_.at(&node);
     if (rebuilt.children_added) return;
     rebuilt.children_added = true;
-    const uint32_t ordinal = rebuilt.ordinal;
-    const uint32_t end = records_[ordinal].subtree_end;
+    const uint32_t end = rebuilt.record.subtree_end;
     // Children follow their parent's record; each subtree ends where the next sibling begins.
     uint64_t children = 0;
-    for (uint32_t child = ordinal + 1; child < end; child = records_[child].subtree_end, ++children) {
+    IndexRecord record;
+    for (uint32_t child = rebuilt.ordinal + 1; child < end; child = record.subtree_end, ++children) {
+        if (!place_of(child, record)) return;
         if (!records_trusted_) {
-            const bool ascends = !node.last_child || decode_i32(data_ + records_[child].offset) > node.last_child->label;
-            if (records_[child].subtree_end > end || !ascends || !record_holds(child)) {
+            const bool ascends = !node.last_child || decode_i32(data_ + record.offset) > node.last_child->label;
+            if (record.subtree_end > end || !ascends) {
                 set_damage(ascends ? kMisplaced : "a node's children are not in ascending label order");
                 return;
             }
         }
-        node.add_child_on_tail(rebuild(child));
+        node.add_child_on_tail(rebuild(child, record));
     }
     if (!records_trusted_ && children != node.child_count) set_damage(kMisplaced);
 }
 
 bool MappedIndex::entries_searchable(const OCPTreeNode& node) const {
     auto found = rebuilt_.find(&node);
-    return found != rebuilt_.end() && records_[found->second.ordinal].entries_ascend;
+    return found != rebuilt_.end() && found->second.record.entries_ascend;
 }
 
 std::size_t MappedIndex::entry_count(const OCPTreeNode& node) const {
     auto found = rebuilt_.find(&node);
     if (found == rebuilt_.end()) return 0;
-    return static_cast<std::size_t>(decode_le(data_ + records_[found->second.ordinal].offset + kEntryCountOffset, kCountWidth));
+    return static_cast<std::size_t>(decode_le(data_ + found->second.record.offset + kEntryCountOffset, kCountWidth));
 }
 
 bool MappedIndex::occurrences_of(const OCPTreeNode& node, int32_t graph, uint64_t& occurrences) const {
-    const unsigned char* first = data_ + records_[rebuilt_.at(&node).ordinal].offset + kNodeRecord;
+    const unsigned char* first = data_ + rebuilt_.at(&node).record.offset + kNodeRecord;
     const std::size_t count = entry_count(node);
     // The first entry not below `graph`, by halving the entry list.
     std::size_t low = 0, high = count;
@@ -315,7 +288,7 @@ void MappedIndex::load_entries(OCPTreeNode& node) {
     auto found = rebuilt_.find(&node);
     if (found == rebuilt_.end() || found->second.entries_loaded) return;
     found->second.entries_loaded = true;
-    const unsigned char* record = data_ + records_[found->second.ordinal].offset;
+    const unsigned char* record = data_ + found->second.record.offset;
     const std::size_t count = static_cast<std::size_t>(decode_le(record + kEntryCountOffset, kCountWidth));  // parse() checked it fits the file
     const unsigned char* first = record + kNodeRecord;
     OCPTNGraphsInfos& infos = node.graphs_infos;

@@ -16,30 +16,18 @@
 #include <unordered_map>
 #include <vector>
 
+#include "cli/mapped_file.h"
 #include "cli/problem.h"
 #include "paths/ocp_tree.h"
+#include "query/record_places.h"
 #include "query/tree_matching.h"
 #include "reader/label_map.h"
 
 namespace omvik {
 
-// Where one node record of an index lies.
-struct IndexRecord {
-    uint64_t offset = 0;       // in the file
-    uint32_t subtree_end = 0;  // ordinal one past the node's last descendant
-    // Its graph entries never descend, so that one is found by a binary
-    // search of the file's bytes (known from a sidecar alone).
-    bool entries_ascend = false;
-
-    bool operator==(const IndexRecord& other) const {
-        return offset == other.offset && subtree_end == other.subtree_end && entries_ascend == other.entries_ascend;
-    }
-};
-
 class MappedIndex {
 public:
     MappedIndex() = default;
-    ~MappedIndex();
     MappedIndex(const MappedIndex&) = delete;
     MappedIndex& operator=(const MappedIndex&) = delete;
 
@@ -59,9 +47,10 @@ public:
     // `missing` or `cannot_read`, the problem says why and nothing may be
     // answered from it.
     Loaded load(const std::string& path, LabelMap& labels, OCPTree& tree);
-    // The same, knowing where every record lies: only the dictionary is read
-    // now, and `records` must fit the file's size and the dictionary's end.
-    Loaded load(const std::string& path, LabelMap& labels, OCPTree& tree, std::vector<IndexRecord> records);
+    // The same, knowing where every record lies: only the dictionary and the
+    // root are read now; each record is checked against its place when the
+    // query first reaches it.
+    Loaded load(const std::string& path, LabelMap& labels, OCPTree& tree, RecordPlaces records);
 
     // Every record of a loaded index, each entry list read to tell whether
     // it ascends: what a sidecar keeps.
@@ -86,29 +75,33 @@ public:
     bool occurrences_of(const OCPTreeNode& node, int32_t graph, uint64_t& occurrences) const;
 
     // The label paths of a loaded index: its tree's nodes below the root.
-    std::size_t path_count() const { return records_.empty() ? 0 : records_.size() - 1; }
+    std::size_t path_count() const { return records_.size() == 0 ? 0 : records_.size() - 1; }
 
 private:
     Loaded map(const std::string& path, bool whole);
     Problem parse(LabelMap& labels, OCPTree& tree);
     // The dictionary and the reserved word; `at` ends past them.
     Problem parse_dictionary(LabelMap& labels, OCPTree& tree, std::size_t& at);
-    Problem check_records() const;
-    bool record_holds(uint32_t ordinal);
-    OCPTreeNode* rebuild(uint32_t ordinal);
+    // The place of record `ordinal` as a sidecar gives it, once it is found
+    // to hold a whole record of as many entries as its room has; false, the
+    // damage said, otherwise.
+    bool place_of(uint32_t ordinal, IndexRecord& record);
+    OCPTreeNode* rebuild(uint32_t ordinal, const IndexRecord& record);
     void add_children(OCPTreeNode& node);
     void set_damage(const char* why);
 
-    const unsigned char* data_ = nullptr;
+    MappedFile file_;
+    const unsigned char* data_ = nullptr;  // of file_
     std::size_t size_ = 0;
     // What has been rebuilt of one node of the tree.
     struct Rebuilt {
         uint32_t ordinal;
+        IndexRecord record;
         bool children_added = false;
         bool entries_loaded = false;
     };
 
-    std::vector<IndexRecord> records_;  // every node, in stored (pre-)order
+    RecordPlaces records_;
     // Records come from a sidecar: each is checked when first read.
     bool records_trusted_ = true;
     Problem damage_;

@@ -21,8 +21,14 @@ omvik::IndexSidecar sample_sidecar() {
     sidecar.database = {1000, 1766000000, 123456789};
     sidecar.index = {70, -5, 0};
     sidecar.graph_offsets = {0, 17, 999};
-    sidecar.records = {{16, 3, true}, {36, 2, false}, {56, 3, true}};
+    sidecar.records = std::vector<omvik::IndexRecord>{{16, 3, true}, {36, 2, false}, {56, 3, true}};
     return sidecar;
+}
+
+std::vector<omvik::IndexRecord> all_of(const omvik::RecordPlaces& places) {
+    std::vector<omvik::IndexRecord> records;
+    EXPECT_TRUE(places.read_all(records));
+    return records;
 }
 
 omvik::SidecarRead read_bytes(const TempDir& dir, const std::string& bytes, omvik::IndexSidecar& sidecar) {
@@ -41,7 +47,7 @@ const std::string kIndex = Bytes()
 
 // The index loaded through `records`, every path reached and every entry
 // read, written again; or why it was refused.
-std::string through_records(const std::string& index_bytes, std::vector<omvik::IndexRecord> records) {
+std::string through_records(const std::string& index_bytes, omvik::RecordPlaces records) {
     TempDir dir;
     write_file(dir.file("db.txt.index"), index_bytes);
     omvik::MappedIndex index;
@@ -89,7 +95,7 @@ TEST(IndexSidecar, ReadsBackWhatItWrites) {
     EXPECT_EQ(read.database, written.database);
     EXPECT_EQ(read.index, written.index);
     EXPECT_EQ(read.graph_offsets, written.graph_offsets);
-    EXPECT_EQ(read.records, written.records);
+    EXPECT_EQ(all_of(read.records), all_of(written.records));
 }
 
 TEST(IndexSidecar, RefusesWhatIsNotAWholeSidecar) {
@@ -139,7 +145,7 @@ TEST(IndexSidecar, DescribesTheDatabaseAndTheIndexBesideIt) {
     omvik::FileStamp index;
     ASSERT_TRUE(omvik::stamp_of(dir.file("db.txt.index"), index));
     EXPECT_EQ(sidecar.index, index);
-    EXPECT_EQ(sidecar.records, records_of(kIndex));
+    EXPECT_EQ(all_of(sidecar.records), records_of(kIndex));
 }
 
 TEST(MappedIndexThroughRecords, LoadsWhatTheWholeFileLoads) {
@@ -172,17 +178,18 @@ TEST(MappedIndexThroughRecords, RefusesRecordsTheFileDoesNotHold) {
         {"no records", kIndex, {}, "refused: its dictionary does not end where its tree begins"},
         {"the tree placed inside the dictionary", kIndex, changed([](auto& r) { r[0].offset -= 1; }),
          "refused: its dictionary does not end where its tree begins"},
-                // Places that fit the file, found wrong when the records are read.
+        // Places found wrong when the records are read: only the root's is
+        // checked before the query reaches the rest.
         {"a record moved by one entry", kIndex, changed([](auto& r) { r[2].offset += 12; }), "damaged: " + misplaced},
-        {"a record moved by a byte", kIndex, changed([](auto& r) { r[3].offset += 1; }), "refused: " + misplaced},
-        {"a subtree past the tree", kIndex, changed([](auto& r) { r[1].subtree_end = 9; }), "refused: " + misplaced},
-        {"a subtree ending before its node", kIndex, changed([](auto& r) { r[1].subtree_end = 1; }), "refused: " + misplaced},
+        {"a record moved by a byte", kIndex, changed([](auto& r) { r[3].offset += 1; }), "damaged: " + misplaced},
+        {"a subtree past the tree", kIndex, changed([](auto& r) { r[1].subtree_end = 9; }), "damaged: " + misplaced},
+        {"a subtree ending before its node", kIndex, changed([](auto& r) { r[1].subtree_end = 1; }), "damaged: " + misplaced},
         {"a subtree reaching past its parent's", kIndex,
          changed([](auto& r) {
              r[0].subtree_end = 3;
              r.pop_back();
          }),
-         "refused: " + misplaced},
+         "damaged: " + misplaced},
         {"a grandchild taken for a child", kIndex, changed([](auto& r) { r[1].subtree_end = 2; }),
          "damaged: a node's children are not in ascending label order"},
         {"children out of label order",
@@ -193,4 +200,52 @@ TEST(MappedIndexThroughRecords, RefusesRecordsTheFileDoesNotHold) {
          changed([](auto& r) { r[3].entries_ascend = true; }), "damaged: " + misplaced},
     };
     for (const auto& c : cases) EXPECT_EQ(through_records(c.index, c.records), c.outcome) << c.name;
+}
+
+TEST(IndexSidecar, ChecksEachBlockOfItsRecordTableWhenFirstRead) {
+    // A root with 300 children: two blocks of records beyond the first.
+    Bytes index;
+    index.u64(300);
+    for (int label = 0; label < 300; ++label) index.label("L" + std::to_string(label), label);
+    index.u64(0).node(0, 300, {});
+    for (int label = 0; label < 300; ++label) index.node(label, 0, {{label, 1}});
+    TempDir dir;
+    write_file(dir.file("db.txt"), "#a 1 L0 0\n");
+    write_file(dir.file("db.txt.index"), index.str());
+    omvik::FileStamp database;
+    ASSERT_TRUE(omvik::stamp_of(dir.file("db.txt"), database));
+    ASSERT_FALSE(omvik::write_index_sidecar(dir.file("db.txt"), database));
+    const std::string sidecar_path = omvik::sidecar_file(dir.file("db.txt"));
+    std::string bytes;
+    {
+        std::ifstream in(sidecar_path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    // The last byte is the flags of the last record, in the table's last block.
+    bytes.back() = static_cast<char>(bytes.back() ^ 2);
+    write_file(sidecar_path, bytes);
+
+    omvik::IndexSidecar sidecar;
+    ASSERT_EQ(omvik::read_index_sidecar(sidecar_path, sidecar).outcome, omvik::SidecarOutcome::loaded);
+    omvik::IndexRecord record;
+    EXPECT_TRUE(sidecar.records.get(0, record));
+    EXPECT_TRUE(sidecar.records.get(255, record));
+    EXPECT_FALSE(sidecar.records.get(300, record));
+    EXPECT_FALSE(sidecar.records.get(256, record));
+    std::vector<omvik::IndexRecord> records;
+    EXPECT_FALSE(sidecar.records.read_all(records));
+
+    // A query reaching the damaged block is refused an answer; the whole
+    // check finds it without a query.
+    omvik::IndexSidecar again;
+    ASSERT_EQ(omvik::read_index_sidecar(sidecar_path, again).outcome, omvik::SidecarOutcome::loaded);
+    EXPECT_EQ(through_records(index.str(), std::move(again.records)),
+              "damaged: a block of the index's sidecar does not match its checksum");
+    omvik::MappedIndex whole;
+    LabelMap labels;
+    OCPTree tree;
+    ASSERT_EQ(whole.load(dir.file("db.txt.index"), labels, tree).outcome, omvik::MappedIndex::Outcome::loaded);
+    const omvik::SidecarCheck check = omvik::check_index_sidecar(dir.file("db.txt"), whole);
+    EXPECT_EQ(check.state, omvik::SidecarCheck::State::damaged);
+    EXPECT_EQ(check.reason, "its record places do not match their checksums");
 }

@@ -1,6 +1,7 @@
 // Any bytes as an index and its sidecar: the first two bytes say where the
 // index ends, the rest after it is the sidecar. The sidecar's reader refuses
-// what is not a whole sidecar; the same bytes taken as raw record places
+// what is not a whole sidecar, and its record table's blocks what their
+// checksums do not match; the same bytes taken as raw record places
 // (13 bytes each, as a sidecar lays them out) are given to the index's
 // loader, which checks each record it reads against the file. Must not
 // crash, hang or run into undefined behaviour; and an index that loads
@@ -58,7 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     {
         const std::string& scratch = write_input_file(sidecar_bytes, sidecar_size);
         omvik::IndexSidecar sidecar;
-        omvik::read_index_sidecar(scratch, sidecar);
+        std::vector<omvik::IndexRecord> records;
+        if (omvik::read_index_sidecar(scratch, sidecar).outcome == omvik::SidecarOutcome::loaded)
+            sidecar.records.read_all(records);
     }
     const std::string& path = write_input_file(index_bytes, split);
     bool loaded = false;

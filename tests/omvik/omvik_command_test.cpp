@@ -846,10 +846,18 @@ const Outcome kOutcomes[] = {
     {"DamagedSidecar",
      [](const TempDir& d) {
          std::string bytes = read_file(d.file("db.txt.index.omvik"));
-         bytes[bytes.size() / 2] = static_cast<char>(bytes[bytes.size() / 2] ^ 1);
+         bytes[20] = static_cast<char>(bytes[20] ^ 1);  // the database's stamp
          write_file(d.file("db.txt.index.omvik"), bytes);
      },
      "query db.txt q.txt", 2, kNone, refused_sidecar("damaged: its checksum does not match its bytes")},
+    // The record table is checked block by block as the query reads it.
+    {"DamagedSidecarRecordTable",
+     [](const TempDir& d) {
+         std::string bytes = read_file(d.file("db.txt.index.omvik"));
+         bytes.back() = static_cast<char>(bytes.back() ^ 1);
+         write_file(d.file("db.txt.index.omvik"), bytes);
+     },
+     "query db.txt q.txt", 2, kNone, refused_index("damaged: a block of the index's sidecar does not match its checksum")},
     {"NotASidecar", [](const TempDir& d) { write_file(d.file("db.txt.index.omvik"), "hello"); }, "query db.txt q.txt",
      2, kNone, refused_sidecar("damaged: it is not an omvik sidecar")},
     {"UnknownOption", kNothing, "query db.txt q.txt --bogus", 2, kNone, usage_error(".*--bogus.*", "query")},
@@ -1347,8 +1355,13 @@ TEST(InfoCommand, CheckComparesTheSidecarWithTheFilesAsTheyStand) {
         {"missing", without_sidecar, 0, "db.txt.index.omvik: missing\n"},
         {"stale", [](const TempDir& d) { run_in(d.path(), kConsole + " -b db.txt"); }, 2,
          "db.txt.index.omvik: stale (the database or its index changed after it was written)\n"},
-        {"damaged", [](const TempDir& d) { write_file(d.file("db.txt.index.omvik"), "OMVKSIDE" + std::string(20, '\0')); }, 2,
-         "db.txt.index.omvik: damaged (its checksum does not match its bytes)\n"},
+        {"damaged",
+         [](const TempDir& d) {
+             std::string bytes = read_file(d.file("db.txt.index.omvik"));
+             bytes.back() = static_cast<char>(bytes.back() ^ 1);  // in its record table
+             write_file(d.file("db.txt.index.omvik"), bytes);
+         },
+         2, "db.txt.index.omvik: damaged (its record places do not match their checksums)\n"},
         {"another database's", [](const TempDir& d) {
              // The same size and time, the graphs one byte further on.
              const auto when = fs::last_write_time(d.file("db.txt"));
