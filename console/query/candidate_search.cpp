@@ -45,15 +45,36 @@ public:
     }
 };
 
-// Whether `graph` holds the path of `database_node` at least `needed` times.
-bool holds(MappedIndex& index, OCPTreeNode& database_node, int32_t graph, uint64_t needed) {
-    uint64_t occurrences = 0;
-    if (index.entries_searchable(database_node))
-        return index.occurrences_of(database_node, graph, occurrences) && occurrences >= needed;
-    index.load_entries(database_node);
-    const OCPTNGraphsInfos& infos = database_node.graphs_infos;
-    const std::size_t at = infos.find(graph);
-    return at != infos.size() && infos.count(at) >= needed;
+// The first position from `from` on whose graph is not below `graph`, in
+// entries that ascend: galloping on from where the last lookup ended, so
+// that k lookups in ascending order read a list of n in O(k log(n/k)).
+template <class Entries>
+std::size_t gallop(const Entries& entries, std::size_t from, int32_t graph) {
+    const std::size_t n = entries.size();
+    std::size_t low = from, high = from;
+    for (std::size_t step = 1; high < n && entries.graph(high) < graph; step *= 2) {
+        low = high + 1;
+        high = low + step;
+    }
+    high = std::min(high, n);
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (entries.graph(middle) < graph) low = middle + 1; else high = middle;
+    }
+    return low;
+}
+
+// Keeps the graphs of `kept`, ascending, that hold the path of `entries` at
+// least `needed` times.
+template <class Entries>
+void keep_holding(std::vector<int32_t>& kept, const Entries& entries, uint64_t needed) {
+    std::size_t at = 0;
+    kept.erase(std::remove_if(kept.begin(), kept.end(),
+                              [&](int32_t graph) {
+                                  at = gallop(entries, at, graph);
+                                  return at == entries.size() || entries.graph(at) != graph || entries.count(at) < needed;
+                              }),
+               kept.end());
 }
 
 }  // namespace
@@ -67,8 +88,9 @@ CandidateSet find_candidates(OCPTree& query_tree, omvik::MappedIndex* index, OCP
     }
     // The graphs that hold every query path often enough: the intersection
     // of one list per path, seeded by the shortest list, whose survivors are
-    // then looked up in the others (each lookup a binary search where the
-    // index says a list ascends), so that long lists are not read whole.
+    // then looked up in the others in ascending order (in the file's bytes
+    // where the index says a list ascends), so that long lists are not read
+    // whole.
     index->reach(query_tree, database_tree);
     PathEnds ends;
     query_tree.match(database_tree, ends);
@@ -85,9 +107,13 @@ CandidateSet find_candidates(OCPTree& query_tree, omvik::MappedIndex* index, OCP
     for (std::size_t pair = 1; pair < ends.pairs.size() && !kept.empty(); ++pair) {
         OCPTreeNode& database_node = *ends.pairs[pair].second;
         const uint64_t needed = ends.pairs[pair].first->graphs_infos[0];
-        kept.erase(std::remove_if(kept.begin(), kept.end(),
-                                  [&](int32_t graph) { return !holds(*index, database_node, graph, needed); }),
-                   kept.end());
+        const MappedIndex::StoredEntries stored = index->stored_entries(database_node);
+        if (stored.first) {
+            keep_holding(kept, stored, needed);
+        } else {
+            index->load_entries(database_node);
+            keep_holding(kept, database_node.graphs_infos, needed);
+        }
     }
     candidates.insert(kept.begin(), kept.end());
     return candidates;

@@ -253,29 +253,23 @@ void MappedIndex::add_children(OCPTreeNode& node) {
     if (!records_trusted_ && children != node.child_count) set_damage(kMisplaced);
 }
 
-bool MappedIndex::entries_searchable(const OCPTreeNode& node) const {
-    auto found = rebuilt_.find(&node);
-    return found != rebuilt_.end() && found->second.record.entries_ascend;
-}
-
 std::size_t MappedIndex::entry_count(const OCPTreeNode& node) const {
     auto found = rebuilt_.find(&node);
     if (found == rebuilt_.end()) return 0;
     return static_cast<std::size_t>(decode_le(data_ + found->second.record.offset + kEntryCountOffset, kCountWidth));
 }
 
-bool MappedIndex::occurrences_of(const OCPTreeNode& node, int32_t graph, uint64_t& occurrences) const {
-    const unsigned char* first = data_ + rebuilt_.at(&node).record.offset + kNodeRecord;
-    const std::size_t count = entry_count(node);
-    // The first entry not below `graph`, by halving the entry list.
-    std::size_t low = 0, high = count;
-    while (low < high) {
-        const std::size_t middle = low + (high - low) / 2;
-        if (decode_i32(first + middle * kGraphEntry) < graph) low = middle + 1; else high = middle;
-    }
-    if (low == count || decode_i32(first + low * kGraphEntry) != graph) return false;
-    occurrences = decode_le(first + low * kGraphEntry + kIdWidth, kOccurrenceWidth);
-    return true;
+MappedIndex::StoredEntries MappedIndex::stored_entries(const OCPTreeNode& node) const {
+    auto found = rebuilt_.find(&node);
+    if (found == rebuilt_.end() || !found->second.record.entries_ascend) return {};
+    const unsigned char* record = data_ + found->second.record.offset;
+    return {record + kNodeRecord, static_cast<std::size_t>(decode_le(record + kEntryCountOffset, kCountWidth))};
+}
+
+int32_t MappedIndex::StoredEntries::graph(std::size_t i) const { return decode_i32(first + i * kGraphEntry); }
+
+uint64_t MappedIndex::StoredEntries::count(std::size_t i) const {
+    return decode_le(first + i * kGraphEntry + kIdWidth, kOccurrenceWidth);
 }
 
 void MappedIndex::reach(OCPTree& query, OCPTree& tree) {

@@ -67,12 +67,20 @@ public:
     // Fills the graph entries of `node`, a rebuilt node of the tree, once.
     void load_entries(OCPTreeNode& node);
 
-    // Of a rebuilt node: whether its entries can be searched in the file,
-    // how many there are, and the occurrences of `graph` (false when it has
-    // no entry; the first entry of a graph counts).
-    bool entries_searchable(const OCPTreeNode& node) const;
+    // Of a rebuilt node: how many graph entries it has, and those entries as
+    // they lie in the file where they are known to ascend (so that they can
+    // be searched in place; the first entry of a graph counts); otherwise
+    // null, and load_entries gives them.
     std::size_t entry_count(const OCPTreeNode& node) const;
-    bool occurrences_of(const OCPTreeNode& node, int32_t graph, uint64_t& occurrences) const;
+    struct StoredEntries {
+        const unsigned char* first = nullptr;
+        std::size_t entries = 0;
+
+        std::size_t size() const { return entries; }
+        int32_t graph(std::size_t i) const;
+        uint64_t count(std::size_t i) const;
+    };
+    StoredEntries stored_entries(const OCPTreeNode& node) const;
 
     // The label paths of a loaded index: its tree's nodes below the root.
     std::size_t path_count() const { return records_.size() == 0 ? 0 : records_.size() - 1; }
