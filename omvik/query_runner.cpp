@@ -284,9 +284,8 @@ private:
         for (DatabasePart* part : inputs_.parts) {
             OCPTree query_tree;
             build_query_tree(part->query(*inputs_.queries, number), query_tree);
-            CandidateSet candidates = find_candidates(query_tree, &part->index, part->tree);
-            prepared.candidates.emplace_back(candidates.begin(), candidates.end());
-            prepared.candidate_count += candidates.size();
+            prepared.candidates.push_back(find_candidate_list(query_tree, &part->index, part->tree));
+            prepared.candidate_count += prepared.candidates.back().size();
             // A record found damaged on the way fails the command: no answer
             // from it can be trusted.
             if (const Problem& damage = part->index.damage(); damage && !stopped_) {

@@ -64,6 +64,18 @@ std::size_t gallop(const Entries& entries, std::size_t from, int32_t graph) {
     return low;
 }
 
+// The graphs of `entries` (ascending, the first entry of a graph counting)
+// that hold its path at least `needed` times.
+template <class Entries>
+void keep_seed(std::vector<int32_t>& kept, const Entries& entries, uint64_t needed) {
+    kept.reserve(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const int32_t graph = entries.graph(i);
+        if (i > 0 && graph == entries.graph(i - 1)) continue;
+        if (entries.count(i) >= needed) kept.push_back(graph);
+    }
+}
+
 // Keeps the graphs of `kept`, ascending, that hold the path of `entries` at
 // least `needed` times.
 template <class Entries>
@@ -79,12 +91,12 @@ void keep_holding(std::vector<int32_t>& kept, const Entries& entries, uint64_t n
 
 }  // namespace
 
-CandidateSet find_candidates(OCPTree& query_tree, omvik::MappedIndex* index, OCPTree& database_tree) {
-    CandidateSet candidates;
+std::vector<int32_t> find_candidate_list(OCPTree& query_tree, omvik::MappedIndex* index, OCPTree& database_tree) {
     if (!index) {
+        CandidateSet candidates;
         DefaultOCPTMatchingListener filter(candidates);
         query_tree.match(database_tree, filter);
-        return candidates;
+        return {candidates.begin(), candidates.end()};
     }
     // The graphs that hold every query path often enough: the intersection
     // of one list per path, seeded by the shortest list, whose survivors are
@@ -94,29 +106,33 @@ CandidateSet find_candidates(OCPTree& query_tree, omvik::MappedIndex* index, OCP
     index->reach(query_tree, database_tree);
     PathEnds ends;
     query_tree.match(database_tree, ends);
-    if (ends.missing || ends.pairs.empty() || index->damage()) return candidates;
+    if (ends.missing || ends.pairs.empty() || index->damage()) return {};
     std::stable_sort(ends.pairs.begin(), ends.pairs.end(), [&](const auto& a, const auto& b) {
         return index->entry_count(*a.second) < index->entry_count(*b.second);
     });
-    auto& [first_query, first_database] = ends.pairs.front();
-    index->load_entries(*first_database);
     std::vector<int32_t> kept;
-    const OCPTNGraphsInfos& seed = first_database->graphs_infos;
-    for (std::size_t i = 0; i < seed.size(); ++i)
-        if (seed.count(i) >= first_query->graphs_infos[0]) kept.push_back(seed.graph(i));
-    for (std::size_t pair = 1; pair < ends.pairs.size() && !kept.empty(); ++pair) {
+    for (std::size_t pair = 0; pair < ends.pairs.size() && (pair == 0 || !kept.empty()); ++pair) {
         OCPTreeNode& database_node = *ends.pairs[pair].second;
         const uint64_t needed = ends.pairs[pair].first->graphs_infos[0];
         const MappedIndex::StoredEntries stored = index->stored_entries(database_node);
-        if (stored.first) {
+        if (pair == 0 && stored.first) {
+            keep_seed(kept, stored, needed);
+        } else if (pair == 0) {
+            index->load_entries(database_node);
+            keep_seed(kept, database_node.graphs_infos, needed);
+        } else if (stored.first) {
             keep_holding(kept, stored, needed);
         } else {
             index->load_entries(database_node);
             keep_holding(kept, database_node.graphs_infos, needed);
         }
     }
-    candidates.insert(kept.begin(), kept.end());
-    return candidates;
+    return kept;
+}
+
+CandidateSet find_candidates(OCPTree& query_tree, omvik::MappedIndex* index, OCPTree& database_tree) {
+    const std::vector<int32_t> list = find_candidate_list(query_tree, index, database_tree);
+    return {list.begin(), list.end()};
 }
 
 }  // namespace omvik

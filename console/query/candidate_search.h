@@ -2,6 +2,9 @@
 // The first two phases of a query: its path tree, and the database graphs
 // that survive the filter through the index.
 
+#include <cstdint>
+#include <vector>
+
 #include "paths/ocp_tree.h"
 #include "query/mapped_index.h"
 #include "query/tree_matching.h"
@@ -21,5 +24,7 @@ void build_query_tree(MstlGraph& query_graph, OCPTree& query_tree);
 // filter looks at them. Without an index (null), `database_tree` is matched
 // as it stands. May be called again with another query on the same index.
 CandidateSet find_candidates(OCPTree& query_tree, omvik::MappedIndex* index, OCPTree& database_tree);
+// The same in ascending order, without building a set.
+std::vector<int32_t> find_candidate_list(OCPTree& query_tree, omvik::MappedIndex* index, OCPTree& database_tree);
 
 }  // namespace omvik
