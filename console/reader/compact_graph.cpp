@@ -10,24 +10,51 @@ void CompactGraph::begin(int32_t number) {
     edges_.clear();
 }
 
+namespace {
+
+// Sorts a short run in place, as neighbour runs mostly are; long ones go to
+// std::sort.
+void sort_run(uint32_t* first, uint32_t* last) {
+    if (last - first > 16) {
+        std::sort(first, last);
+        return;
+    }
+    for (uint32_t* i = first + 1; i < last; ++i) {
+        const uint32_t value = *i;
+        uint32_t* j = i;
+        for (; j != first && j[-1] > value; --j) *j = j[-1];
+        *j = value;
+    }
+}
+
+}  // namespace
+
 void CompactGraph::settle() {
     // Nodes: the listed ones, numbered from 0, and those an edge names
     // beyond them, in ascending number.
     const int listed = static_cast<int>(listed_.size());
+    const auto declared = [listed](int number) { return number >= 0 && number < listed; };
     numbers.clear();
     for (const auto& [a, b] : edges_)
         for (int end : {a, b})
-            if (end < 0 || end >= listed) numbers.push_back(end);
-    std::sort(numbers.begin(), numbers.end());
-    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
-    const auto below = static_cast<std::size_t>(std::lower_bound(numbers.begin(), numbers.end(), 0) - numbers.begin());
-    numbers.insert(numbers.begin() + static_cast<std::ptrdiff_t>(below), static_cast<std::size_t>(listed), 0);
-    for (int i = 0; i < listed; ++i) numbers[below + static_cast<std::size_t>(i)] = i;
-    labels.assign(numbers.size(), -1);
-    std::copy(listed_.begin(), listed_.end(), labels.begin() + static_cast<std::ptrdiff_t>(below));
+            if (!declared(end)) numbers.push_back(end);
+    std::size_t below = 0;
+    if (numbers.empty()) {
+        numbers.resize(listed_.size());
+        for (int i = 0; i < listed; ++i) numbers[static_cast<std::size_t>(i)] = i;
+        labels = listed_;
+    } else {
+        std::sort(numbers.begin(), numbers.end());
+        numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+        below = static_cast<std::size_t>(std::lower_bound(numbers.begin(), numbers.end(), 0) - numbers.begin());
+        numbers.insert(numbers.begin() + static_cast<std::ptrdiff_t>(below), static_cast<std::size_t>(listed), 0);
+        for (int i = 0; i < listed; ++i) numbers[below + static_cast<std::size_t>(i)] = i;
+        labels.assign(numbers.size(), -1);
+        std::copy(listed_.begin(), listed_.end(), labels.begin() + static_cast<std::ptrdiff_t>(below));
+    }
     looped.assign(numbers.size(), 0);
-    auto dense = [&](int number) {
-        if (number >= 0 && number < listed) return static_cast<uint32_t>(below + static_cast<std::size_t>(number));
+    const auto dense = [&](int number) {
+        if (declared(number)) return static_cast<uint32_t>(below + static_cast<std::size_t>(number));
         return static_cast<uint32_t>(std::lower_bound(numbers.begin(), numbers.end(), number) - numbers.begin());
     };
 
@@ -56,14 +83,14 @@ void CompactGraph::settle() {
     }
     // Each run sorted and made unique, closing the gaps repeats leave.
     uint32_t kept = 0;
+    uint32_t* const data = adjacent.data();
     for (std::size_t i = 0; i < n; ++i) {
-        auto run_first = adjacent.begin() + first[i];
-        auto run_last = adjacent.begin() + first[i + 1];
-        std::sort(run_first, run_last);
+        uint32_t* run_first = data + first[i];
+        uint32_t* run_last = data + first[i + 1];
+        sort_run(run_first, run_last);
         run_last = std::unique(run_first, run_last);
-        const auto to = adjacent.begin() + kept;
         first[i] = kept;
-        kept = static_cast<uint32_t>((to == run_first ? run_last : std::copy(run_first, run_last, to)) - adjacent.begin());
+        kept = static_cast<uint32_t>((data + kept == run_first ? run_last : std::copy(run_first, run_last, data + kept)) - data);
     }
     first[n] = kept;
     adjacent.resize(kept);

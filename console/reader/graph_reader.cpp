@@ -107,7 +107,7 @@ GraphReader_gff::Scan GraphReader_gff::scan_graph(Sink& sink) {
                 break;
             case State::labels:
                 // Skipped labels are not looked up: the dictionary only learns what is read.
-                if (sink.reads()) sink.node(label_map.getLabel(token));
+                if (sink.reads()) sink.node(labels_seen_.id_of(token, label_map));
                 if (++i >= node_count) state = State::edge_count;
                 break;
             case State::edge_count:

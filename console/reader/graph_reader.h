@@ -10,6 +10,7 @@
 
 #include "reader/compact_graph.h"
 #include "reader/label_map.h"
+#include "reader/short_label_cache.h"
 #include "reader/mstl_graph.h"
 #include "reader/token_scanner.h"
 
@@ -118,6 +119,7 @@ private:
     void stopped_at(std::string_view token);
 
     omvik::TokenScanner tokens_;
+    omvik::ShortLabelCache labels_seen_;
     omvik::ReadStop last_stop_ = omvik::ReadStop::none;
     int32_t cut_short_graph_ = -1;
     uint64_t stop_offset_ = 0;

@@ -25,7 +25,7 @@ bool TokenScanner::refill() {
     return true;
 }
 
-bool TokenScanner::next(std::string_view& token) {
+bool TokenScanner::next_across_blocks(std::string_view& token) {
     if (at_end_) return false;
     for (;;) {
         while (pos_ != end_ && is_c_space(*pos_)) ++pos_;

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "reader/c_number.h"
+
 namespace omvik {
 
 class TokenScanner {
@@ -18,7 +20,17 @@ public:
     // Takes the next token. False when only whitespace, or nothing, is left;
     // that also marks the end. A token that runs up to the very end of the
     // data marks the end too, but is still returned.
-    bool next(std::string_view& token);
+    bool next(std::string_view& token) {
+        // Most tokens lie inside the block at hand.
+        const char* at = pos_;
+        while (at != end_ && is_c_space(*at)) ++at;
+        const char* start = at;
+        while (at != end_ && !is_c_space(*at)) ++at;
+        if (at == end_ || at_end_) return next_across_blocks(token);
+        token = std::string_view(start, static_cast<std::size_t>(at - start));
+        pos_ = at;
+        return true;
+    }
     // True once the end of the data has been reached by a call of next().
     bool at_end() const { return at_end_; }
     // The byte offset in the data of `token`, the token next() returned
@@ -45,6 +57,8 @@ public:
 
 private:
     bool refill();
+    // next() where the block may run out first.
+    bool next_across_blocks(std::string_view& token);
 
     std::istream& in_;
     std::vector<char> block_;
