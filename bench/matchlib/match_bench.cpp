@@ -14,87 +14,27 @@
 // database and query size, the median per-pair times, their ratio, and the
 // median of the per-pair ratios.
 
-#include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
-#include <utility>
 #include <vector>
-
-#include <boost/graph/adjacency_list.hpp>
-#include <boost/graph/vf2_sub_graph_iso.hpp>
 
 #include "argedit.h"
 #include "argraph.h"
 #include "match.h"
+#include "pair_bench.h"
 #include "vf2_mono_state.h"
 
 namespace {
 
-struct TextGraph {
-    std::vector<int> labels;
-    std::vector<std::pair<int, int>> edges;  // undirected, each pair once
-};
-
-class LabelIds {
-public:
-    int get(const std::string& label) {
-        auto it = ids_.find(label);
-        if (it != ids_.end())
-            return it->second;
-        int id = static_cast<int>(ids_.size());
-        ids_.emplace(label, id);
-        return id;
-    }
-
-private:
-    std::map<std::string, int> ids_;
-};
+using namespace omvik::bench;
 
 [[noreturn]] void fail(const std::string& message) {
     std::fprintf(stderr, "matchlib_bench: %s\n", message.c_str());
     std::exit(2);
-}
-
-// Reads every graph of a file in the database text format: a '#' header, the
-// node count, the labels, the edge count and the edge end points. Repeated
-// edges are kept once.
-std::vector<TextGraph> read_graphs(const std::string& path, LabelIds& ids) {
-    std::ifstream in(path);
-    if (!in)
-        fail("cannot open " + path);
-    std::vector<TextGraph> graphs;
-    std::string token;
-    while (in >> token) {
-        if (token[0] != '#')
-            fail("expected a '#' header in " + path + ", got " + token);
-        TextGraph g;
-        int n = 0, m = 0;
-        in >> n;
-        for (int i = 0; i < n && in >> token; i++)
-            g.labels.push_back(ids.get(token));
-        in >> m;
-        std::set<std::pair<int, int>> seen;
-        for (int e = 0; e < m; e++) {
-            int a = -1, b = -1;
-            in >> a >> b;
-            if (a < 0 || b < 0 || a >= n || b >= n)
-                fail("bad edge in " + path);
-            std::pair<int, int> key(std::min(a, b), std::max(a, b));
-            if (seen.insert(key).second)
-                g.edges.push_back(key);
-        }
-        if (!in)
-            fail("truncated graph in " + path);
-        graphs.push_back(std::move(g));
-    }
-    return graphs;
 }
 
 class LabelEqual : public AttrComparator {
@@ -118,82 +58,11 @@ std::unique_ptr<ARGraph_impl> to_argraph(TextGraph& g) {
     return std::make_unique<ARGraph<int, void>>(&ed);
 }
 
-typedef boost::adjacency_list<boost::vecS, boost::vecS, boost::undirectedS,
-                              boost::property<boost::vertex_name_t, int>>
-    BoostGraph;
-
-BoostGraph to_boost(const TextGraph& g) {
-    BoostGraph b(g.labels.size());
-    auto label = boost::get(boost::vertex_name, b);
-    for (size_t i = 0; i < g.labels.size(); i++)
-        boost::put(label, i, g.labels[i]);
-    for (const auto& e : g.edges)
-        boost::add_edge(static_cast<size_t>(e.first), static_cast<size_t>(e.second), b);
-    return b;
-}
-
-struct BoostCounter {
-    std::uint64_t* count;
-    template <class Map12, class Map21>
-    bool operator()(const Map12&, const Map21&) const {
-        ++*count;
-        return true;
-    }
-};
-
 bool count_match(int, node_id*, node_id*, void*) { return false; }
 
 std::uint64_t ours_count(ARGraph_impl* query, ARGraph_impl* target) {
     VF2MonoState root(query, target, false);
     return static_cast<std::uint64_t>(match(&root, count_match, nullptr));
-}
-
-std::uint64_t boost_count(const BoostGraph& query, const BoostGraph& target,
-                          const std::vector<BoostGraph::vertex_descriptor>& order) {
-    std::uint64_t count = 0;
-    boost::vf2_subgraph_mono(
-        query, target, BoostCounter{&count}, order,
-        boost::vertices_equivalent(boost::make_property_map_equivalent(
-            boost::get(boost::vertex_name, query), boost::get(boost::vertex_name, target))));
-    return count;
-}
-
-// Mean seconds per run of f over the given number of runs.
-template <class F>
-double time_per_run(int runs, F f) {
-    auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < runs; i++)
-        f();
-    std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    return elapsed.count() / runs;
-}
-
-double median(std::vector<double> values) {
-    if (values.empty())
-        return 0;
-    size_t mid = values.size() / 2;
-    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(mid);
-    std::nth_element(values.begin(), middle, values.end());
-    double upper = values[mid];
-    if (values.size() % 2 == 1)
-        return upper;
-    return (*std::max_element(values.begin(), middle) + upper) / 2;
-}
-
-// Whether the target has at least the query's nodes, edges and count of each
-// label.
-bool may_contain(const TextGraph& target, const TextGraph& query) {
-    if (target.labels.size() < query.labels.size() || target.edges.size() < query.edges.size())
-        return false;
-    std::map<int, int> need;
-    for (int label : query.labels)
-        need[label]++;
-    for (int label : target.labels) {
-        auto it = need.find(label);
-        if (it != need.end() && --it->second == 0)
-            need.erase(it);
-    }
-    return need.empty();
 }
 
 struct SizeResult {
@@ -203,7 +72,10 @@ struct SizeResult {
 
 void run_database(const std::string& data_dir, const std::string& db, int runs) {
     LabelIds ids;
-    std::vector<TextGraph> targets = read_graphs(data_dir + "/" + db + "_db.txt", ids);
+    std::vector<TextGraph> targets;
+    std::string problem;
+    if (!read_graphs(data_dir + "/" + db + "_db.txt", ids, targets, problem))
+        fail(problem);
     std::vector<std::unique_ptr<ARGraph_impl>> our_targets;
     std::vector<BoostGraph> boost_targets;
     for (TextGraph& t : targets) {
@@ -214,23 +86,22 @@ void run_database(const std::string& data_dir, const std::string& db, int runs) 
     std::map<int, SizeResult> by_size;
     for (int edges : {4, 8, 12, 16}) {
         SizeResult& result = by_size[edges];
-        for (int k = 0; k < 20; k++) {
-            std::string path = data_dir + "/queries/" + db + "/q" + std::to_string(edges) + "_" +
-                               std::to_string(k) + ".txt";
-            std::vector<TextGraph> queries = read_graphs(path, ids);
+        for (const std::string& path : query_paths(data_dir, db, "q" + std::to_string(edges))) {
+            std::vector<TextGraph> queries;
+            if (!read_graphs(path, ids, queries, problem))
+                fail(problem);
             if (queries.size() != 1)
                 fail(path + " must hold one graph");
             TextGraph& query = queries[0];
             auto our_query = to_argraph(query);
             our_query->SetNodeComparator(new LabelEqual);
-            BoostGraph boost_query = to_boost(query);
-            auto order = boost::vertex_order_by_mult(boost_query);
+            BoostQuery boost_query(query);
 
             for (size_t t = 0; t < targets.size(); t++) {
                 if (!may_contain(targets[t], query))
                     continue;
                 std::uint64_t ours = ours_count(our_query.get(), our_targets[t].get());
-                std::uint64_t theirs = boost_count(boost_query, boost_targets[t], order);
+                std::uint64_t theirs = boost_count(boost_query, boost_targets[t]);
                 if (ours != theirs)
                     fail("match counts differ for " + path + " in graph " + std::to_string(t) +
                          ": " + std::to_string(ours) + " against Boost's " +
@@ -238,8 +109,8 @@ void run_database(const std::string& data_dir, const std::string& db, int runs) 
                 result.matches += ours;
                 double our_time =
                     time_per_run(runs, [&] { ours_count(our_query.get(), our_targets[t].get()); });
-                double boost_time = time_per_run(
-                    runs, [&] { boost_count(boost_query, boost_targets[t], order); });
+                double boost_time =
+                    time_per_run(runs, [&] { boost_count(boost_query, boost_targets[t]); });
                 result.ours.push_back(our_time);
                 result.boost.push_back(boost_time);
                 result.ratio.push_back(boost_time / our_time);
@@ -268,7 +139,7 @@ int main(int argc, char** argv) {
         fail("REPETITIONS must be at least 1");
     std::printf("%-16s %3s %8s %12s %12s %12s %10s %10s\n", "database", "E", "pairs", "matches",
                 "ours_us", "boost_us", "ratio", "pair_ratio");
-    for (const char* db : {"molecules_small", "synth_10k"})
+    for (const char* db : sample_databases)
         run_database(argv[1], db, runs);
     return 0;
 }

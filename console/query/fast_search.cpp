@@ -12,6 +12,23 @@ namespace {
 constexpr int interrupt_interval = 4096;
 
 constexpr uint32_t no_position = UINT32_MAX;
+constexpr uint32_t no_slot = UINT32_MAX;
+
+// Neighbours counted by label, one byte per counted slot, each count capped
+// at 127 so that a byte's high bit stays free.
+constexpr uint64_t count_cap = 127;
+constexpr uint64_t high_bits = 0x8080808080808080u;
+
+uint64_t count_one(uint64_t counts, uint32_t slot) {
+    if (slot == no_slot) return counts;
+    uint32_t shift = 8 * slot;
+    return ((counts >> shift) & 0xff) < count_cap ? counts + (uint64_t{1} << shift) : counts;
+}
+
+// Whether every count of `have` is at least that of `need`: with the high
+// bits set, no byte of the subtraction borrows from the next, and a byte's
+// high bit survives exactly when it holds enough.
+bool covers(uint64_t have, uint64_t need) { return (((have | high_bits) - need) & high_bits) == high_bits; }
 
 // Dense indices of a graph's node numbers: the position in ascending number,
 // which is the number itself when the graph is numbered densely.
@@ -81,15 +98,41 @@ FastSearch::FastSearch(const MstlGraph& query) {
         for (uint32_t other : at(adjacent, next)) at(frontier, other) = 1;
     }
 
+    // A slot per label, in the order of the positions; the first eight are
+    // counted.
+    for (uint32_t q : order_)
+        if (counted_ < counted_slots && slot_of(at(labels, q)) == no_slot) counted_labels_[counted_++] = at(labels, q);
+
     back_first_.push_back(0);
     for (uint32_t k = 0; k < n; ++k) {
         uint32_t q = at(order_, k);
         label_.push_back(at(labels, q));
         degree_.push_back(static_cast<uint32_t>(at(adjacent, q).size()));
         looped_.push_back(at(loops, q));
-        for (uint32_t other : at(adjacent, q))
+        uint64_t needs = 0;
+        for (uint32_t other : at(adjacent, q)) {
+            needs = count_one(needs, slot_of(at(labels, other)));
             if (at(position, other) < k) back_.push_back(at(position, other));
+        }
+        needs_.push_back(needs);
         back_first_.push_back(static_cast<uint32_t>(back_.size()));
+    }
+
+    // A position needs its own proof of a suiting node only when no other
+    // asks at least as much of the same label: among equals, a root (it
+    // gathers its candidates anyway) or else the first is the one checked.
+    auto starts = [this](uint32_t k) { return at(back_first_, k) == at(back_first_, k + 1); };
+    checked_.resize(n);
+    for (uint32_t k = 0; k < n; ++k) {
+        bool implied = false;
+        for (uint32_t j = 0; j < n && !implied && !starts(k); ++j) {
+            if (j == k || at(label_, j) != at(label_, k) || at(degree_, j) < at(degree_, k) ||
+                at(looped_, j) < at(looped_, k))
+                continue;
+            bool equal = at(degree_, j) == at(degree_, k) && at(looped_, j) == at(looped_, k);
+            implied = !equal || starts(j) || j < k;
+        }
+        at(checked_, k) = !implied;
     }
 
     image_.resize(n);
@@ -103,35 +146,76 @@ FastSearch::FastSearch(const MstlGraph& query) {
 
 bool FastSearch::load_target(const CompactGraph& target) {
     target_ = &target;
-    used_.assign(target.size(), 0);
+    const uint32_t n2 = target.size();
 
     // Candidates for the positions that start a component, and for every
     // other position the proof that it has one: labels, loops and degrees
     // reject most targets here.
     const uint32_t n1 = static_cast<uint32_t>(order_.size());
-    const uint32_t n2 = target.size();
     root_first_.assign(n1 + 1, 0);
     roots_.clear();
     for (uint32_t k = 0; k < n1; ++k) {
         bool root = at(back_first_, k) == at(back_first_, k + 1);
         at(root_first_, k) = static_cast<uint32_t>(roots_.size());
+        if (!at(checked_, k)) continue;
         bool any = false;
         for (uint32_t t = 0; t < n2 && (root || !any); ++t) {
-            if (!fits(k, t)) continue;
+            if (!suits(k, t)) continue;
             any = true;
             if (root) roots_.push_back(t);
         }
         if (!any) return false;
     }
     at(root_first_, n1) = static_cast<uint32_t>(roots_.size());
+    used_.assign(n2, 0);
+    if (neighbour_labels_.size() < n2) {
+        neighbour_labels_.resize(n2);
+        known_in_run_.resize(n2, 0);
+    }
+    // A new run number forgets every count of the last target; when the
+    // numbers wrap, every mark is cleared instead.
+    if (++run_ == 0) {
+        std::fill(known_in_run_.begin(), known_in_run_.end(), 0);
+        run_ = 1;
+    }
     return true;
 }
 
-// Label, degree and loop of `node` suit position k, and it is free. The
-// edges to earlier positions are the caller's.
-inline bool FastSearch::fits(uint32_t position, uint32_t node) const {
-    return at(target_->labels, node) == at(label_, position) && !at(used_, node) &&
-           target_->degree(node) >= at(degree_, position) && (at(target_->looped, node) | !at(looped_, position)) != 0;
+// Label, degree and loop of `node` suit position k.
+inline bool FastSearch::suits(uint32_t position, uint32_t node) const {
+    return at(target_->labels, node) == at(label_, position) && target_->degree(node) >= at(degree_, position) &&
+           (at(target_->looped, node) | !at(looped_, position)) != 0;
+}
+
+// Label ids are the dictionary's, any 32-bit value an index holds: the
+// eight counted labels are looked through rather than indexed.
+uint32_t FastSearch::slot_of(int label) const {
+    for (uint32_t slot = 0; slot < counted_; ++slot)
+        if (counted_labels_[slot] == label) return slot;
+    return no_slot;
+}
+
+// The neighbours of a target node counted by the query's labels, worked out
+// when first asked for in a run: most nodes never are.
+uint64_t FastSearch::neighbour_labels(uint32_t node) {
+    if (at(known_in_run_, node) != run_) {
+        uint64_t counts = 0;
+        const uint32_t* adjacent = target_->adjacent.data();
+        for (uint32_t i = at(target_->first, node); i < at(target_->first, node + 1); ++i)
+            counts = count_one(counts, slot_of(at(target_->labels, adjacent[i])));
+        at(neighbour_labels_, node) = counts;
+        at(known_in_run_, node) = run_;
+    }
+    return at(neighbour_labels_, node);
+}
+
+// `node` suits position k, is free, and its neighbours hold the labels of
+// the position's: an image's neighbours hold the images of the position's,
+// distinct and labelled alike. The edges to earlier positions are the
+// caller's.
+inline bool FastSearch::fits(uint32_t position, uint32_t node) {
+    return suits(position, node) && !at(used_, node) &&
+           (at(needs_, position) == 0 || covers(neighbour_labels(node), at(needs_, position)));
 }
 
 void FastSearch::open_level(uint32_t k) {
@@ -183,8 +267,10 @@ int FastSearch::run(const CompactGraph& target, match_visitor visit, void* data,
     open_level(0);
     for (;;) {
         bool placed = false;
-        while (at(next_, k) != at(last_, k)) {
-            uint32_t t = *at(next_, k)++;
+        const uint32_t* next = at(next_, k);
+        const uint32_t* const last = at(last_, k);
+        while (next != last) {
+            uint32_t t = *next++;
             if (!fits(k, t)) continue;
             bool edges = true;
             for (uint32_t b = at(back_first_, k); b < at(back_first_, k + 1) && edges; ++b) {
@@ -206,6 +292,7 @@ int FastSearch::run(const CompactGraph& target, match_visitor visit, void* data,
                 continue;
             }
             at(used_, t) = 1;
+            at(next_, k) = next;
             placed = true;
             break;
         }

@@ -16,6 +16,7 @@
 // are otherwise ignored. The library's own handling of query self-loops
 // differs and is not reproduced.
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -49,14 +50,28 @@ public:
 
 private:
     bool load_target(const CompactGraph& target);
-    bool fits(uint32_t position, uint32_t node) const;
+    uint32_t slot_of(int label) const;
+    uint64_t neighbour_labels(uint32_t node);
+    bool suits(uint32_t position, uint32_t node) const;
+    bool fits(uint32_t position, uint32_t node);
     void open_level(uint32_t position);
 
+    // The query's first eight labels, in the order of the positions: a
+    // label's slot is its place here.
+    static constexpr uint32_t counted_slots = 8;
+    std::array<int, counted_slots> counted_labels_{};
+    uint32_t counted_ = 0;
     // The query, by position in the order.
     std::vector<uint32_t> order_;
     std::vector<int> label_;
     std::vector<uint32_t> degree_;  // neighbours other than itself
     std::vector<uint8_t> looped_;
+    // The neighbours of each position counted by label, one byte per slot
+    // of the first eight, in the form neighbour_labels() gives.
+    std::vector<uint64_t> needs_;
+    // Whether a target must show a node that suits the position, or another
+    // position's check already implies one.
+    std::vector<uint8_t> checked_;
     // Positions placed earlier and adjacent, for each position: a CSR run.
     std::vector<uint32_t> back_first_;
     std::vector<uint32_t> back_;
@@ -69,6 +84,11 @@ private:
     // Candidates of the positions with no earlier neighbour.
     std::vector<uint32_t> root_first_;
     std::vector<uint32_t> roots_;
+    // Each node's neighbour_labels(), once asked for in the run numbered
+    // run_, with the number of the run that last asked.
+    std::vector<uint64_t> neighbour_labels_;
+    std::vector<uint32_t> known_in_run_;
+    uint32_t run_ = 0;
 
     // The search state, changed in place and undone on the way back.
     std::vector<uint8_t> used_;

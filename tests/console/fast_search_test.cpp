@@ -5,6 +5,7 @@
 // queries; stopped runs as prefixes of full ones.
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -285,6 +286,56 @@ TEST(FastSearch, EdgeCases) {
     for (const EdgeCase& c : cases) {
         MstlGraph query = c.query.build(), target = c.target.build();
         EXPECT_EQ(fast_matches(query, target).matches, c.matches) << c.name;
+    }
+}
+
+// A star: centre 0 with the given label, then one leaf per entry of
+// `leaves`, numbered from 1, with that label.
+GraphSpec star(int centre, const std::vector<int>& leaves) {
+    GraphSpec g;
+    g.nodes.emplace_back(0, centre);
+    for (std::size_t i = 0; i < leaves.size(); ++i) {
+        int number = static_cast<int>(i) + 1;
+        g.nodes.emplace_back(number, leaves[i]);
+        g.edges.emplace_back(0, number);
+    }
+    return g;
+}
+
+Match identity(std::size_t n) {
+    Match m;
+    for (std::size_t i = 0; i < n; ++i) m.push_back(static_cast<node_id>(i));
+    return m;
+}
+
+TEST(FastSearch, CountsNeighboursOfOnlySomeLabelsAndOnlySoFarWithoutLosingMatches) {
+    // Neighbours are counted for the first eight labels of the query, up to
+    // 127 of each: labels past those and neighbours past the cap must
+    // neither reject a true image nor spill into another label's count.
+    const std::vector<int> nine_labels = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+    std::vector<int> nine_labels_and_a_repeat = nine_labels;
+    nine_labels_and_a_repeat.push_back(9);
+    std::vector<int> many_alike(128, 1), many_alike_and_one(128, 1);
+    many_alike_and_one.push_back(2);
+
+    struct CountCase {
+        const char* name;
+        GraphSpec query, target;
+        std::size_t stop_after;  // 0: every match
+        std::vector<Match> matches;
+    };
+    const CountCase cases[] = {
+        {"ten labels", star(0, nine_labels), star(0, nine_labels_and_a_repeat), 0,
+         {Match{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, Match{0, 1, 2, 3, 4, 5, 6, 7, 8, 10}}},
+        // 128! matches: the first, leaves onto leaves in ascending order.
+        {"128 neighbours of one label", star(0, many_alike), star(0, many_alike_and_one), 1, {identity(129)}},
+        // An index's dictionary may give labels any 32-bit id.
+        {"labels at the ends of the id range", star(INT32_MAX, {INT32_MIN, -1}), star(INT32_MAX, {-1, INT32_MIN, 7}), 0,
+         {Match{0, 2, 1}}},
+    };
+    for (const CountCase& c : cases) {
+        MstlGraph query = c.query.build(), target = c.target.build();
+        EXPECT_EQ(fast_matches(query, target, c.stop_after).matches, c.matches) << c.name;
     }
 }
 
