@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace omvik::index_format {
 
@@ -25,6 +26,19 @@ constexpr std::size_t kGraphEntry = kIdWidth + kOccurrenceWidth;
 
 // The unsigned value of `width` (at most 8) little-endian bytes.
 inline uint64_t decode_le(const unsigned char* bytes, std::size_t width) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    // The machine's byte order is the file's: the common widths are one load.
+    if (width == 8) {
+        uint64_t value;
+        std::memcpy(&value, bytes, 8);
+        return value;
+    }
+    if (width == 4) {
+        uint32_t value;
+        std::memcpy(&value, bytes, 4);
+        return value;
+    }
+#endif
     uint64_t value = 0;
     for (std::size_t i = 0; i < width; ++i) value |= uint64_t{bytes[i]} << (8 * i);
     return value;

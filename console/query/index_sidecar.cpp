@@ -44,6 +44,11 @@ public:
         left_ -= width;
         return true;
     }
+    // Passes `width` bytes the caller has found there.
+    void skip(std::size_t width) {
+        at_ += width;
+        left_ -= width;
+    }
     bool take_stamp(FileStamp& stamp) {
         uint64_t seconds = 0, nanoseconds = 0;
         if (!take(8, stamp.size) || !take(8, seconds) || !take(4, nanoseconds)) return false;
@@ -131,7 +136,10 @@ SidecarRead read_index_sidecar(const std::string& path, IndexSidecar& sidecar) {
         graphs > fields.left() / 8)
         return damaged(truncated);
     sidecar.graph_offsets.resize(static_cast<std::size_t>(graphs));
-    for (uint64_t& offset : sidecar.graph_offsets) fields.take(8, offset);
+    const unsigned char* offsets = bytes + (size - fields.left());
+    for (std::size_t i = 0; i < sidecar.graph_offsets.size(); ++i)
+        sidecar.graph_offsets[i] = index_format::decode_le(offsets + 8 * i, 8);
+    fields.skip(8 * sidecar.graph_offsets.size());
     if (!fields.take(8, records) || records > fields.left() / RecordPlaces::kRecordWidth) return damaged(truncated);
     const auto record_count = static_cast<std::size_t>(records);
     std::vector<uint64_t> block_sums(RecordPlaces::block_count(record_count));

@@ -266,12 +266,6 @@ MappedIndex::StoredEntries MappedIndex::stored_entries(const OCPTreeNode& node) 
     return {record + kNodeRecord, static_cast<std::size_t>(decode_le(record + kEntryCountOffset, kCountWidth))};
 }
 
-int32_t MappedIndex::StoredEntries::graph(std::size_t i) const { return decode_i32(first + i * kGraphEntry); }
-
-uint64_t MappedIndex::StoredEntries::count(std::size_t i) const {
-    return decode_le(first + i * kGraphEntry + kIdWidth, kOccurrenceWidth);
-}
-
 void MappedIndex::reach(OCPTree& query, OCPTree& tree) {
     omvik::walk_paired_trees(
         *query.root, *tree.root, [](OCPTreeNode&, OCPTreeNode&) { return true; },

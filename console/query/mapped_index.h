@@ -18,6 +18,7 @@
 
 #include "cli/mapped_file.h"
 #include "cli/problem.h"
+#include "indexing/index_format.h"
 #include "paths/ocp_tree.h"
 #include "query/record_places.h"
 #include "query/tree_matching.h"
@@ -77,8 +78,11 @@ public:
         std::size_t entries = 0;
 
         std::size_t size() const { return entries; }
-        int32_t graph(std::size_t i) const;
-        uint64_t count(std::size_t i) const;
+        int32_t graph(std::size_t i) const { return index_format::decode_i32(first + i * index_format::kGraphEntry); }
+        uint64_t count(std::size_t i) const {
+            return index_format::decode_le(first + i * index_format::kGraphEntry + index_format::kIdWidth,
+                                           index_format::kOccurrenceWidth);
+        }
     };
     StoredEntries stored_entries(const OCPTreeNode& node) const;
 
