@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <optional>
 
 #include "cli/input_file.h"
 #include "commands.h"
@@ -39,9 +40,10 @@ struct BuiltIndex {
 
 // The build with `options.threads` threads; false when the threads did not
 // take the database and the single-threaded build must run. `built` is then
-// whether the index was written.
+// whether the index was written; `places` is given what its sidecar keeps
+// of the database and the index but their stamps.
 bool build_in_parallel(const BuildOptions& options, ProgressLine& progress, const Reporter& report, bool& built,
-                       BuiltIndex& figures) {
+                       BuiltIndex& figures, std::optional<IndexSidecar>& places) {
     ParallelBuild parallel;
     if (!parallel.read(options.db, options.threads, progress)) return false;
     built = false;
@@ -57,6 +59,7 @@ bool build_in_parallel(const BuildOptions& options, ProgressLine& progress, cons
         return true;
     }
     figures = {parallel.graphs, parallel.labels, parallel.paths};
+    places = IndexSidecar{{}, {}, std::move(parallel.graph_offsets), std::move(parallel.records)};
     built = true;
     return true;
 }
@@ -116,11 +119,15 @@ bool build_database_index(const BuildOptions& options, const Reporter& outer, bo
     Reporter report(&progress);
     bool built = false;
     BuiltIndex figures;
-    if (!(options.threads > 1 && build_in_parallel(options, progress, report, built, figures)))
+    std::optional<IndexSidecar> places;
+    if (!(options.threads > 1 && build_in_parallel(options, progress, report, built, figures, places)))
         built = build_alone(options, db, progress, report, figures);
     if (!built) return false;
 
-    if (Problem problem = write_index_sidecar(options.db, database)) {
+    // What the parallel build knows already is not read again.
+    if (places) places->database = database;
+    if (Problem problem = places ? write_index_sidecar(options.db, std::move(*places))
+                                 : write_index_sidecar(options.db, database)) {
         // Without its sidecar the index still answers, only more slowly; an
         // earlier sidecar would describe another index.
         ::unlink(sidecar_file(options.db).c_str());

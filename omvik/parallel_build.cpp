@@ -1,5 +1,6 @@
 #include "parallel_build.h"
 
+#include <malloc.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -7,9 +8,11 @@
 #include <chrono>
 #include <condition_variable>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <new>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -17,6 +20,7 @@
 #include "indexing/output_buffer.h"
 #include "indexing/path_limit.h"
 #include "indexing/replacing_file.h"
+#include "merged_tree_writer.h"
 #include "paths/counting_listeners.h"
 #include "paths/graph_visitor.h"
 #include "paths/ocp_tree.h"
@@ -28,18 +32,37 @@ namespace omvik {
 
 namespace {
 
-// One thread's share: graphs [first, end) read from `offset`, with label
-// ids of its own; `end` < 0 reads to the end of the data.
-struct Range {
+// Chunks per thread: the time a graph takes varies with how many paths it
+// holds, so that a thread done early takes chunks left to the others.
+constexpr unsigned kChunksPerThread = 16;
+
+// Graphs [first, end) read by one reader from `offset`; `end` < 0 reads to
+// the end of the data. A chunk is the graphs whose header lies in a stretch
+// of the file's bytes, and may hold none.
+struct Chunk {
     int32_t first = 0;
     int32_t end = 0;
     uint64_t offset = 0;
+    UndeclaredEdges undeclared;
+};
+
+// Labels new to a share that a graph brought: the ids from `first_id` up to
+// the next arrival's (or the share's last).
+struct Arrival {
+    int32_t graph;
+    int32_t first_id;
+};
+
+// One thread's share: the chunks it took, read into one tree with label ids
+// of its own.
+struct Share {
     LabelMap labels;
     OCPTree tree;
+    std::vector<Arrival> arrivals;      // in graph order
     std::vector<int32_t> global_label;  // by local label id
-    UndeclaredEdges undeclared;
-    bool clean = false;             // every graph of the range read whole
-    int32_t out_of_memory_at = -1;  // the graph being indexed when memory ran out
+    // The graph being indexed, while a chunk is read: where memory ran out
+    // when it is left set.
+    int32_t out_of_memory_at = -1;
 };
 
 uint64_t size_of(const std::string& path) {
@@ -47,243 +70,305 @@ uint64_t size_of(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 ? static_cast<uint64_t>(info.st_size) : 0;
 }
 
-// The first graph of each of up to `threads` ranges of about equal bytes,
-// each range at least one graph.
-std::vector<std::size_t> range_starts(const std::vector<uint64_t>& offsets, uint64_t file_bytes, unsigned threads) {
-    const std::size_t graphs = offsets.size();
-    const std::size_t count = std::min<std::size_t>(threads, graphs);
-    const uint64_t start = offsets.front();
-    const uint64_t bytes = std::max(file_bytes, offsets.back() + 1) - start;
-    std::vector<std::size_t> starts{0};
-    for (std::size_t r = 1; r < count; ++r) {
-        const uint64_t target = start + bytes / count * r + bytes % count * r / count;
-        auto at = static_cast<std::size_t>(std::lower_bound(offsets.begin(), offsets.end(), target) - offsets.begin());
-        // Room for one graph in every range still to come.
-        at = std::min(std::max(at, starts.back() + 1), graphs - (count - r));
-        starts.push_back(at);
-    }
-    return starts;
-}
+// What the threads share while they read. The chunks are taken in file
+// order, so that the graphs of each thread ascend: a label's first graph in
+// a thread is the first graph of that thread it appears in. A chunk is
+// handed out once the scan of the file has found where it and the next one
+// begin.
+class ChunkQueue {
+public:
+    ChunkQueue(const std::string& db_file, std::vector<Chunk>& all) : db(db_file), chunks(all) {}
 
-// Reads and walks `range` as index_graphs does, numbering its graphs from
-// its first; adds what it read to the shared progress counters.
-void index_range(const std::string& db, Range& range, std::atomic<uint64_t>& graphs_done,
-                 std::atomic<uint64_t>& bytes_done) {
-    int32_t graph_no = range.first;
+    // The next chunk to read; false when none is left.
+    bool take(std::size_t& chunk) {
+        const std::size_t taken = next_++;
+        std::unique_lock<std::mutex> lock(mutex_);
+        found_.wait(lock, [&] { return known_ > taken; });
+        chunk = taken;
+        return taken < chunks.size();
+    }
+    // Chunks before `known` are whole: where each begins and ends. With
+    // every chunk whole, also the chunks past the end.
+    void found(std::size_t known) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        known_ = known == chunks.size() ? SIZE_MAX : known;
+        found_.notify_all();
+    }
+
+    const std::string& db;
+    std::vector<Chunk>& chunks;
+    std::atomic<bool> stop{false};  // a chunk did not read cleanly, or memory ran out
+    std::atomic<uint64_t> graphs_done{0}, bytes_done{0};
+
+private:
+    std::atomic<std::size_t> next_{0};
+    std::mutex mutex_;
+    std::condition_variable found_;
+    std::size_t known_ = 0;
+};
+
+// Finds where every graph of `db` begins as graph_offsets does, and gives
+// each chunk of `queue` its graphs as soon as the scan has passed them:
+// chunk c holds the graphs whose header lies at or past byte
+// file_bytes * c / chunks, before where the next chunk's lie. The last chunk
+// of graphs reads to the end of the data, so that a reader that stops short
+// of it is seen.
+std::vector<uint64_t> find_chunks(const std::string& db, uint64_t file_bytes, ChunkQueue& queue) {
+    std::vector<Chunk>& chunks = queue.chunks;
+    std::vector<uint64_t> offsets;
+    std::size_t begun = 0;  // chunks that a graph has begun
+    const auto graph_at = [&](uint64_t offset) {
+        const auto graph = static_cast<int32_t>(offsets.size());
+        offsets.push_back(offset);
+        const std::size_t was_begun = begun;
+        while (begun < chunks.size() && file_bytes * begun / chunks.size() <= offset) ++begun;
+        if (begun == was_begun) return;
+        // The chunk open so far ends here, the chunks passed over hold no
+        // graph, and the last one passed begins here.
+        for (std::size_t c = was_begun == 0 ? 0 : was_begun - 1; c < begun; ++c) chunks[c].end = graph;
+        for (std::size_t c = was_begun; c < begun; ++c) {
+            chunks[c].first = graph;
+            chunks[c].offset = offset;
+        }
+        queue.found(begun - 1);
+    };
     try {
         std::ifstream in(db, std::ios::binary);
-        auto reader = reader_at(range.labels, in, range.first, range.offset);
+        scan_graph_offsets(in, graph_at);
+    } catch (const std::bad_alloc&) {
+        // The single-threaded build will say so; the chunks found so far
+        // are read meanwhile.
+        queue.stop = true;
+    }
+    const auto graphs = static_cast<int32_t>(offsets.size());
+    if (begun > 0) chunks[begun - 1].end = -1;
+    for (std::size_t c = begun; c < chunks.size(); ++c) chunks[c].first = chunks[c].end = graphs;
+    queue.found(chunks.size());
+    return offsets;
+}
+
+// Reads and walks `chunk` into `share` with `visitor` as index_graphs does;
+// false when it does not read whole.
+bool index_chunk(std::ifstream& in, Chunk& chunk, Share& share, MstlGraphVisitor& visitor, ChunkQueue& queue) {
+    share.out_of_memory_at = chunk.first;
+    auto reader = reader_at(share.labels, in, chunk.first, chunk.offset);
+    uint64_t bytes_seen = 0;
+    int32_t graph_no = chunk.first;
+    auto graph = std::make_unique<MstlGraph>(graph_no);
+    for (;;) {
+        share.out_of_memory_at = graph_no;
+        const auto known_labels = static_cast<int32_t>(share.labels.ids.size());
+        if (!((chunk.end < 0 || graph_no < chunk.end) && reader->readGraph(graph.get()))) break;
+        if (static_cast<int32_t>(share.labels.ids.size()) > known_labels)
+            share.arrivals.push_back({graph_no, known_labels});
+        visitor.listener->graph_no = graph_no;
+        visitor.run_all(*graph, kPathLimit);
+        chunk.undeclared.after_graph(*reader, graph_no);
+        queue.graphs_done.fetch_add(1, std::memory_order_relaxed);
+        queue.bytes_done.fetch_add(reader->bytes_read() - bytes_seen, std::memory_order_relaxed);
+        bytes_seen = reader->bytes_read();
+        ++graph_no;
+        graph = std::make_unique<MstlGraph>(graph_no);
+    }
+    share.out_of_memory_at = -1;
+    const bool clean = reader->cut_short_graph() < 0 &&
+                       (chunk.end < 0 ? reader->ended_cleanly() : graph_no == chunk.end);
+    if (chunk.end < 0) chunk.end = graph_no;
+    return clean;
+}
+
+// Takes chunks until none is left or one does not read cleanly, calling
+// `after_chunk` after each.
+void index_chunks(Share& share, ChunkQueue& queue, const std::function<void()>& after_chunk) {
+    try {
+        std::ifstream in(queue.db, std::ios::binary);
+        // One listener for all the chunks: it remembers the tree's nodes.
         MstlGAllPathListener listener;
         MstlGraphVisitor visitor(&listener);
-        visitor.listener->tree = &range.tree;
-        uint64_t bytes_seen = 0;
-        auto graph = std::make_unique<MstlGraph>(graph_no);
-        while ((range.end < 0 || graph_no < range.end) && reader->readGraph(graph.get())) {
-            visitor.listener->graph_no = graph_no;
-            visitor.run_all(*graph, kPathLimit);
-            range.undeclared.after_graph(*reader, graph_no);
-            graphs_done.fetch_add(1, std::memory_order_relaxed);
-            bytes_done.fetch_add(reader->bytes_read() - bytes_seen, std::memory_order_relaxed);
-            bytes_seen = reader->bytes_read();
-            ++graph_no;
-            graph = std::make_unique<MstlGraph>(graph_no);
+        visitor.listener->tree = &share.tree;
+        std::size_t c = 0;
+        while (!queue.stop && queue.take(c)) {
+            Chunk& chunk = queue.chunks[c];
+            if (chunk.first != chunk.end && !index_chunk(in, chunk, share, visitor, queue)) queue.stop = true;
+            after_chunk();
         }
-        range.clean = reader->cut_short_graph() < 0 &&
-                      (range.end < 0 ? reader->ended_cleanly() : graph_no == range.end);
-        if (range.end < 0) range.end = graph_no;
     } catch (const std::bad_alloc&) {
-        range.out_of_memory_at = graph_no;
+        queue.stop = true;
     }
 }
 
-// One node of a thread's tree with its label as a global id; a merged
-// node is a run of them with one label, in thread order.
-struct Part {
-    int32_t label;
-    uint32_t range;
-    const OCPTreeNode* node;
-};
+// Gives every local label of `shares` its global id, in order of first
+// appearance over the whole file as one reader hands them out: graph by
+// graph, and within a graph in the order its share met them.
+void number_labels(std::vector<Share>& shares, LabelMap& labels) {
+    struct Arriving {
+        int32_t graph;
+        std::size_t share, arrival;
+    };
+    std::vector<Arriving> order;
+    for (std::size_t s = 0; s < shares.size(); ++s)
+        for (std::size_t a = 0; a < shares[s].arrivals.size(); ++a)
+            order.push_back({shares[s].arrivals[a].graph, s, a});
+    // Each graph is read by one share only.
+    std::sort(order.begin(), order.end(), [](const Arriving& x, const Arriving& y) { return x.graph < y.graph; });
+    std::vector<std::vector<std::string_view>> by_id(shares.size());
+    for (std::size_t s = 0; s < shares.size(); ++s) {
+        by_id[s].resize(shares[s].labels.ids.size());
+        for (const auto& [text, id] : shares[s].labels.ids) by_id[s][static_cast<std::size_t>(id)] = text;
+        shares[s].global_label.resize(by_id[s].size());
+    }
+    for (const Arriving& arriving : order) {
+        Share& share = shares[arriving.share];
+        const auto first = static_cast<std::size_t>(share.arrivals[arriving.arrival].first_id);
+        const std::size_t end = arriving.arrival + 1 < share.arrivals.size()
+                                    ? static_cast<std::size_t>(share.arrivals[arriving.arrival + 1].first_id)
+                                    : by_id[arriving.share].size();
+        for (std::size_t id = first; id < end; ++id)
+            share.global_label[id] = labels.getLabel(by_id[arriving.share][id]);
+    }
+    // The local dictionaries are no longer needed.
+    for (Share& share : shares) share.labels.ids.clear();
+}
 
 }  // namespace
 
-struct ParallelBuild::Parts {
-    std::vector<Range> ranges;
+struct ParallelBuild::State {
+    std::vector<Chunk> chunks;
+    std::vector<Share> shares;
     LabelMap labels;  // global ids: first appearance over the whole file
+    unsigned threads = 0;
+    // Releasing millions of nodes takes about as long as making them: each
+    // tree is released in a thread of its own once nothing reads it.
+    std::vector<std::thread> releasing;
+    bool released = false;
 
-    // A node made for an edge to an undeclared node carries a negative
-    // label, the same in every range.
-    int32_t global_label(std::size_t range, int32_t label) const {
-        return label < 0 ? label : ranges[range].global_label[static_cast<std::size_t>(label)];
+    void start_release() {
+        if (released) return;
+        released = true;
+        try {
+            for (Share& share : shares) releasing.emplace_back([&share] {
+                delete_subtree(share.tree.root);
+                share.tree.root = nullptr;
+            });
+        } catch (const std::system_error&) {
+            // Fewer threads: the trees left go with their shares, in this one.
+        }
     }
 
-    // Writes the merged node made of [first, last), then the merged nodes
-    // below it in pre-order; returns the merged nodes written below it.
-    // `below[d]` is the scratch list of the children at depth d, reused from
-    // node to node. Recursion is as deep as the paths, which kPathLimit bounds.
-    uint64_t write_merged(OutputBuffer& out, const Part* first, const Part* last, std::vector<std::vector<Part>>& below,
-                          std::size_t depth) const {
-        if (below.size() <= depth) below.resize(depth + 1);
-        std::vector<Part>& children = below[depth];
-        children.clear();
-        uint64_t entries = 0;
-        for (const Part* part = first; part != last; ++part) {
-            entries += part->node->graphs_infos.size();
-            for (const OCPTreeNode* child = part->node->first_child; child; child = child->next_sibling)
-                children.push_back({global_label(part->range, child->label), part->range, child});
-        }
-        // Within a label the parts stay in thread order, so that the graph
-        // numbers of the merged entries ascend.
-        std::sort(children.begin(), children.end(), [](const Part& a, const Part& b) {
-            return a.label != b.label ? a.label < b.label : a.range < b.range;
-        });
-        uint64_t groups = 0;
-        for (std::size_t i = 0; i < children.size(); ++i) groups += i == 0 || children[i].label != children[i - 1].label;
-
-        out.put_u32(static_cast<uint32_t>(first->label));
-        out.put_u64(groups);
-        out.put_u64(entries);
-        for (const Part* part = first; part != last; ++part) {
-            const OCPTNGraphsInfos& infos = part->node->graphs_infos;
-            for (std::size_t i = 0; i < infos.size(); ++i) {
-                out.put_u32(static_cast<uint32_t>(infos.graph(i)));
-                out.put_u64(infos.count(i));
-            }
-        }
-
-        uint64_t written = groups;
-        // The deeper levels fill lists of their own and may grow `below`,
-        // which moves this list but not its elements: it is looked up afresh.
-        for (std::size_t i = 0; i < below[depth].size();) {
-            const std::vector<Part>& list = below[depth];
-            std::size_t j = i + 1;
-            while (j < list.size() && list[j].label == list[i].label) ++j;
-            written += write_merged(out, list.data() + i, list.data() + j, below, depth + 1);
-            i = j;
-        }
-        return written;
+    ~State() {
+        start_release();
+        for (std::thread& thread : releasing) thread.join();
     }
 };
 
 ParallelBuild::ParallelBuild() = default;
-
-ParallelBuild::~ParallelBuild() {
-    if (!parts_) return;
-    // Releasing millions of nodes takes about as long as making them.
-    std::vector<std::thread> releasing;
-    try {
-        for (Range& range : parts_->ranges) releasing.emplace_back([&range] {
-            delete_subtree(range.tree.root);
-            range.tree.root = nullptr;
-        });
-    } catch (const std::system_error&) {
-        // Fewer threads: the rest are released below, in this one.
-    }
-    for (std::thread& thread : releasing) thread.join();
-}
+ParallelBuild::~ParallelBuild() = default;
 
 bool ParallelBuild::read(const std::string& db, unsigned threads, ProgressLine& progress) {
-    std::vector<uint64_t> offsets;
-    {
-        std::ifstream in(db, std::ios::binary);
-        offsets = graph_offsets(in);
-    }
-    if (threads < 2 || offsets.size() < 2) return false;
+    if (threads < 2) return false;
     const uint64_t file_bytes = size_of(db);
-    const std::vector<std::size_t> starts = range_starts(offsets, file_bytes, threads);
+    state_ = std::make_unique<State>();
+    State& state = *state_;
+    state.chunks = std::vector<Chunk>(std::size_t{threads} * kChunksPerThread);
+    state.threads = threads;
+    state.shares = std::vector<Share>(threads);
 
-    parts_ = std::make_unique<Parts>();
-    std::vector<Range>& ranges = parts_->ranges;
-    ranges = std::vector<Range>(starts.size());
-    for (std::size_t r = 0; r < starts.size(); ++r) {
-        ranges[r].first = static_cast<int32_t>(starts[r]);
-        ranges[r].offset = offsets[starts[r]];
-        // The last range reads on to the end of the data, so that a reader
-        // that stops short of it is seen.
-        ranges[r].end = r + 1 < starts.size() ? static_cast<int32_t>(starts[r + 1]) : -1;
-    }
-
-    std::atomic<uint64_t> graphs_done{0}, bytes_done{0};
+#ifdef __GLIBC__
+    // Each thread allocates from an arena of its own, which grows by the top
+    // pad at a time; every growth changes the process's memory map and
+    // stalls the page faults of all the other threads meanwhile. Fewer,
+    // larger steps let the threads run apart.
+    ::mallopt(M_TOP_PAD, 16 << 20);
+#endif
+    ChunkQueue queue(db, state.chunks);
     std::mutex mutex;
     std::condition_variable finished;
-    std::size_t running = ranges.size();
+    std::size_t running = state.shares.size();
     std::vector<std::thread> workers;
+    const auto nothing_between = [] {};
     try {
-        for (Range& range : ranges)
-            workers.emplace_back([&, range_ptr = &range] {
-                index_range(db, *range_ptr, graphs_done, bytes_done);
+        // The last share is this thread's, once it has found the chunks.
+        for (std::size_t s = 0; s + 1 < state.shares.size(); ++s)
+            workers.emplace_back([&, share_ptr = &state.shares[s]] {
+                index_chunks(*share_ptr, queue, nothing_between);
                 std::lock_guard<std::mutex> lock(mutex);
                 --running;
                 finished.notify_one();
             });
     } catch (const std::system_error&) {
-        // No thread to spare: the ranges not started are read here in turn.
-        for (std::size_t r = workers.size(); r < ranges.size(); ++r) {
-            index_range(db, ranges[r], graphs_done, bytes_done);
-            std::lock_guard<std::mutex> lock(mutex);
-            --running;
-        }
+        // No thread to spare: the shares not started but this thread's stay
+        // empty.
     }
+    // Meanwhile this thread finds the chunks.
+    std::vector<uint64_t> offsets = find_chunks(db, file_bytes, queue);
+    const uint64_t before_graphs = offsets.empty() ? 0 : offsets.front();
+    const auto show_progress = [&] {
+        if (progress.due())
+            progress.update(progress_text(queue.graphs_done.load(), queue.bytes_done.load() + before_graphs, file_bytes,
+                                          0, 0, progress.elapsed_seconds()));
+    };
+    // Then it reads chunks too, with the first share no thread took.
+    index_chunks(state.shares[workers.size()], queue, show_progress);
     {
         std::unique_lock<std::mutex> lock(mutex);
+        running -= state.shares.size() - workers.size();
         while (running > 0) {
             finished.wait_for(lock, std::chrono::milliseconds(100));
-            if (progress.due())
-                progress.update(progress_text(graphs_done.load(), bytes_done.load() + offsets.front(), file_bytes, 0, 0,
-                                              progress.elapsed_seconds()));
+            show_progress();
         }
     }
     for (std::thread& worker : workers) worker.join();
     progress.clear();
 
-    const Range* starved = nullptr;
-    for (const Range& range : ranges)
-        if (range.out_of_memory_at >= 0 && (!starved || range.out_of_memory_at < starved->out_of_memory_at))
-            starved = &range;
+    const Share* starved = nullptr;
+    for (const Share& share : state.shares)
+        if (share.out_of_memory_at >= 0 && (!starved || share.out_of_memory_at < starved->out_of_memory_at))
+            starved = &share;
     if (starved) {
         uint64_t nodes = 0;
-        for (const Range& range : ranges) nodes += count_nodes_below(range.tree.root);
+        for (const Share& share : state.shares) nodes += count_nodes_below(share.tree.root);
         problem = {"out of memory indexing graph " + std::to_string(starved->out_of_memory_at) + " after " +
                        (nodes >= 1000000 ? std::to_string(nodes / 1000000) + " M tree nodes"
                                          : std::to_string(nodes) + " tree nodes"),
                    {}};
         return true;
     }
-    for (const Range& range : ranges)
-        if (!range.clean) return false;
+    // The readers must have read every graph the scan found.
+    if (queue.stop || offsets.size() < 2 || queue.graphs_done != offsets.size()) return false;
 
     try {
-        // Global ids in order of first appearance: range by range, each in
-        // the order its own ids were handed out.
-        for (Range& range : ranges) {
-            std::vector<std::string_view> by_id(range.labels.ids.size());
-            for (const auto& [text, id] : range.labels.ids) by_id[static_cast<std::size_t>(id)] = text;
-            range.global_label.reserve(by_id.size());
-            for (std::string_view text : by_id) range.global_label.push_back(parts_->labels.getLabel(text));
-            // The local dictionary is no longer needed.
-            range.labels.ids.clear();
-        }
+        number_labels(state.shares, state.labels);
     } catch (const std::bad_alloc&) {
         problem = {"out of memory merging the labels", {}};
         return true;
     }
-    for (const Range& range : ranges) undeclared.add_later(range.undeclared);
-    graphs = static_cast<uint64_t>(ranges.back().end);
-    labels = parts_->labels.ids.size();
+    for (const Chunk& chunk : state.chunks) undeclared.add_later(chunk.undeclared);
+    graphs = offsets.size();
+    labels = state.labels.ids.size();
+    graph_offsets = std::move(offsets);
     return true;
 }
 
 Problem ParallelBuild::write(const std::string& index_file) {
-    const Parts& parts = *parts_;
+    const State& state = *state_;
     try {
-        return write_replacing(index_file, [&](OutputBuffer& out) {
-            write_dictionary(out, parts.labels);
-            out.put_u64(parts.ranges.front().tree.reserved);
-            std::vector<Part> roots;
-            for (std::size_t r = 0; r < parts.ranges.size(); ++r)
-                roots.push_back({parts.ranges[r].tree.root->label, static_cast<uint32_t>(r), parts.ranges[r].tree.root});
-            std::vector<std::vector<Part>> below(kPathLimit + 2);
-            paths = parts.write_merged(out, roots.data(), roots.data() + roots.size(), below, 0);
-        });
+        ReplacingFile file(index_file);
+        if (!file.open()) return file.problem();
+        PlacedTarget head_target(file, 0);
+        {
+            OutputBuffer head(head_target);
+            write_dictionary(head, state.labels);
+            head.put_u64(state.shares.front().tree.reserved);
+            if (!head.flush()) return file.problem();
+        }
+        std::vector<ThreadTree> trees;
+        for (const Share& share : state.shares) trees.push_back({share.tree.root, &share.global_label});
+        if (Problem failure = write_merged_tree(file, head_target.offset(), trees, state.threads, records, paths))
+            return failure;
+        // While the file reaches the disk.
+        state_->start_release();
+        if (!file.commit()) return file.problem();
+        return {};
     } catch (const std::bad_alloc&) {
         return {"out of memory writing it", {}};
     }

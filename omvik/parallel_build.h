@@ -1,15 +1,18 @@
 #pragma once
-// The index build of omvik with several threads: the graphs are cut into
-// contiguous ranges of about equal bytes, each thread reads and walks its
-// range into a tree of its own with labels of its own, and the trees are
-// merged while the index is written. The file is byte for byte the one the
-// single-threaded build writes.
+// The index build of omvik with several threads: while one thread scans the
+// file for where its graphs begin, the graphs are handed out in chunks of
+// about equal bytes, in file order; each thread reads and walks the chunks
+// it takes into a tree of its own with labels of its own, and the trees are
+// merged while the index is written, again by several threads. The file is
+// byte for byte the one the single-threaded build writes.
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "cli/problem.h"
+#include "query/record_places.h"
 #include "undeclared_edges.h"
 
 namespace omvik {
@@ -31,8 +34,9 @@ public:
     // otherwise; `problem` then says whether memory ran out.
     bool read(const std::string& db, unsigned threads, ProgressLine& progress);
 
-    // Writes the merged index as `index_file` through an unnamed temporary;
-    // no problem, or what went wrong. Call once, after a read without problem.
+    // Writes the merged index as `index_file` through an unnamed temporary,
+    // with as many threads as read it, and notes where each record went; no
+    // problem, or what went wrong. Call once, after a read without problem.
     Problem write(const std::string& index_file);
 
     Problem problem;          // out of memory while reading
@@ -40,10 +44,12 @@ public:
     uint64_t labels = 0;      // distinct labels
     uint64_t paths = 0;       // tree nodes below the root, once written
     UndeclaredEdges undeclared;
+    std::vector<uint64_t> graph_offsets;  // where each graph begins, once read
+    std::vector<IndexRecord> records;     // every record's place, once written
 
 private:
-    struct Parts;
-    std::unique_ptr<Parts> parts_;
+    struct State;
+    std::unique_ptr<State> state_;
 };
 
 }  // namespace omvik

@@ -148,6 +148,28 @@ bool ReplacingFile::write_bytes(const char* data, std::size_t size) {
     return true;
 }
 
+bool ReplacingFile::write_at(const char* data, std::size_t size, uint64_t offset) {
+    if (fd_ < 0) return false;
+    while (size > 0) {
+        ssize_t written = ::pwrite(fd_, data, size, static_cast<off_t>(offset));
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            std::lock_guard<std::mutex> lock(failing_);
+            if (!problem_) fail("cannot write it");
+            return false;
+        }
+        data += written;
+        size -= static_cast<std::size_t>(written);
+        offset += static_cast<uint64_t>(written);
+    }
+    return true;
+}
+
+void ReplacingFile::start_writeback(uint64_t offset, uint64_t size) {
+    if (fd_ >= 0 && options_.durable)
+        ::sync_file_range(fd_, static_cast<off_t>(offset), static_cast<off_t>(size), SYNC_FILE_RANGE_WRITE);
+}
+
 // Gives the unnamed file a temporary name in the folder.
 bool ReplacingFile::link_unnamed() {
     std::string source = proc_fd_path(fd_);

@@ -11,7 +11,9 @@
 // written. On any failure the temporary name is removed and whatever stood
 // under the path is left untouched.
 
+#include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 
 #include "cli/problem.h"
@@ -46,6 +48,14 @@ public:
     // on failure, with problem() set.
     bool open();
     bool write_bytes(const char* data, std::size_t size) override;
+    // Writes `size` bytes at `offset` of the temporary file (pwrite), leaving
+    // where write_bytes goes on as it is. Several threads may call it at once,
+    // each for bytes of its own; the first failure is the one kept.
+    bool write_at(const char* data, std::size_t size, uint64_t offset);
+    // When durable: starts writing [offset, offset + size) of the temporary
+    // file out to disk without waiting (sync_file_range), so that commit has
+    // less to wait for. Any failure is left for commit's flush to find.
+    void start_writeback(uint64_t offset, uint64_t size);
     // Flushes and names the temporary file and renames it onto the path.
     bool commit();
 
@@ -69,6 +79,27 @@ private:
     bool unnamed_ = false;   // whether fd_ is an unnamed file
     std::string temp_name_;  // a temporary name in the folder, while one exists
     omvik::Problem problem_;
+    std::mutex failing_;  // write_at's failures, from any thread
+};
+
+// Hands the bytes it is given to consecutive places of a ReplacingFile by
+// positioned writes, from an offset that can be moved: one per thread, each
+// filling places of its own.
+class PlacedTarget final : public ByteTarget {
+public:
+    PlacedTarget(ReplacingFile& file, uint64_t offset) : file_(file), offset_(offset) {}
+    bool write_bytes(const char* data, std::size_t size) override {
+        if (!file_.write_at(data, size, offset_)) return false;
+        offset_ += size;
+        return true;
+    }
+    // Where the next bytes go; a buffer over this target is flushed first.
+    void move_to(uint64_t offset) { offset_ = offset; }
+    uint64_t offset() const { return offset_; }
+
+private:
+    ReplacingFile& file_;
+    uint64_t offset_;
 };
 
 // Writes `path` through a ReplacingFile, filling it with `write` through a

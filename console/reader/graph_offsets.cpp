@@ -4,16 +4,20 @@
 
 namespace omvik {
 
-std::vector<uint64_t> graph_offsets(std::ifstream& in) {
-    std::vector<uint64_t> offsets;
+void scan_graph_offsets(std::ifstream& in, const std::function<void(uint64_t)>& found) {
     LabelMap unused;  // skipped graphs look no label up
     GraphReader_gff reader(unused, in);
+    int32_t graphs = 0;
     // Skipping up to graph g + 1 scans graph g and records its header.
-    while (reader.gotoGraph(reader.next_graph + 1)) offsets.push_back(reader.header_offset());
+    for (; reader.gotoGraph(reader.next_graph + 1); ++graphs) found(reader.header_offset());
     // The last graph ends the data: the skip past it reports the end, but
     // it was scanned whole.
-    if (reader.last_stop() == omvik::ReadStop::clean_end && reader.next_graph == static_cast<int32_t>(offsets.size()) + 1)
-        offsets.push_back(reader.header_offset());
+    if (reader.last_stop() == omvik::ReadStop::clean_end && reader.next_graph == graphs + 1) found(reader.header_offset());
+}
+
+std::vector<uint64_t> graph_offsets(std::ifstream& in) {
+    std::vector<uint64_t> offsets;
+    scan_graph_offsets(in, [&](uint64_t offset) { offsets.push_back(offset); });
     return offsets;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -15,6 +16,8 @@ namespace omvik {
 // the reader, never by a search for '#' (a label may begin with one): the
 // graphs the reader delivers, up to where it stops. Leaves `in` at its end.
 std::vector<uint64_t> graph_offsets(std::ifstream& in);
+// The same handed to `found` one by one, in order, as the scan passes them.
+void scan_graph_offsets(std::ifstream& in, const std::function<void(uint64_t)>& found);
 
 // Makes a reader over `in` whose next graph is `graph`, whose header starts
 // at `offset`; what it reads is what a reader from the start reads there.
