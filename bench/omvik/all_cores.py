@@ -15,6 +15,8 @@ byte for byte. Prints per query the medians, the speed-up and the ratio of
 peak memory."""
 import hashlib, json, os, statistics, subprocess, sys, tempfile, time
 
+from molecule_copies import QUERIES, write_molecule_copies
+
 
 def timed(command):
     """Wall seconds and peak resident KiB of one run, output to /dev/null."""
@@ -46,17 +48,13 @@ def main():
     build = os.path.abspath(sys.argv[1])
     rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 5
     copies = int(sys.argv[3]) if len(sys.argv) > 3 else 100
-    shared = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "shared"))
     omvik = os.path.join(build, "omvik")
     threads = len(os.sched_getaffinity(0))
     scratch = tempfile.TemporaryDirectory()
     db = os.path.join(scratch.name, "db.txt")
-    molecules = open(os.path.join(shared, "data", "molecules_small_db.txt")).read()
-    with open(db, "w") as out:
-        for _ in range(copies):
-            out.write(molecules)
+    write_molecule_copies(db, copies)
     subprocess.run([omvik, "build", "-q", db], check=True)
-    queries_dir = os.path.join(shared, "data", "queries", "molecules_small")
+    queries_dir = QUERIES
     stats = os.path.join(scratch.name, "stats.jsonl")
 
     heavy = []

@@ -16,6 +16,8 @@ query's median and the ratio omvik/console, then the slowest ratio of each
 size."""
 import collections, os, statistics, subprocess, sys, tempfile, time
 
+from molecule_copies import QUERIES, write_molecule_copies
+
 
 def wall(command, cwd):
     start = time.perf_counter()
@@ -34,18 +36,14 @@ def main():
     build = os.path.abspath(sys.argv[1])
     rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 5
     copies = int(sys.argv[3]) if len(sys.argv) > 3 else 10
-    shared = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "shared"))
     omvik, console = os.path.join(build, "omvik"), os.path.join(build, "omvik_console")
     threads = len(os.sched_getaffinity(0))
     scratch = tempfile.TemporaryDirectory()
     db = os.path.join(scratch.name, "db.txt")
-    molecules = open(os.path.join(shared, "data", "molecules_small_db.txt")).read()
-    with open(db, "w") as out:
-        for _ in range(copies):
-            out.write(molecules)
+    write_molecule_copies(db, copies)
     subprocess.run([console, "-b", "db.txt"], cwd=scratch.name, stdout=subprocess.DEVNULL, check=True)
     subprocess.run([omvik, "build", "-q", db], check=True)
-    queries_dir = os.path.join(shared, "data", "queries", "molecules_small")
+    queries_dir = QUERIES
 
     by_size = collections.defaultdict(list)
     differences = []
