@@ -231,16 +231,12 @@ private:
             const std::size_t count = std::min(to - from, kBlockEntries);
             unsigned char* at = block;
             for (std::size_t i = from; i < from + count; ++i, at += kGraphEntry) {
-                put_le(at, static_cast<uint32_t>(infos.graph(i)), index_format::kIdWidth);
-                put_le(at + index_format::kIdWidth, infos.count(i), index_format::kOccurrenceWidth);
+                index_format::encode_le(at, static_cast<uint32_t>(infos.graph(i)), index_format::kIdWidth);
+                index_format::encode_le(at + index_format::kIdWidth, infos.count(i), index_format::kOccurrenceWidth);
             }
             out.put(block, count * kGraphEntry);
             from += count;
         }
-    }
-
-    static void put_le(unsigned char* at, uint64_t value, std::size_t width) {
-        for (std::size_t i = 0; i < width; ++i) at[i] = static_cast<unsigned char>(value >> (8 * i));
     }
 
     // The members' entries in ascending graph order. Each member's entries

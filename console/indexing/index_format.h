@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 namespace omvik::index_format {
 
@@ -42,6 +43,18 @@ inline uint64_t decode_le(const unsigned char* bytes, std::size_t width) {
     uint64_t value = 0;
     for (std::size_t i = 0; i < width; ++i) value |= uint64_t{bytes[i]} << (8 * i);
     return value;
+}
+
+// Writes the low `width` (at most 8) bytes of `value` little-endian at `bytes`.
+inline void encode_le(unsigned char* bytes, uint64_t value, std::size_t width) {
+    for (std::size_t i = 0; i < width; ++i) bytes[i] = static_cast<unsigned char>(value >> (8 * i));
+}
+
+// The same appended to `out`.
+inline void append_le(std::string& out, uint64_t value, std::size_t width) {
+    unsigned char bytes[8];
+    encode_le(bytes, value, width);
+    out.append(reinterpret_cast<const char*>(bytes), width);
 }
 
 // A signed 32-bit field: two's complement of its four bytes.

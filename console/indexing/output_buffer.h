@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "indexing/index_format.h"
+
 namespace omvik {
 
 // Where a full buffer goes. Returns false when the bytes could not be written.
@@ -84,7 +86,7 @@ private:
 
     void put_le(uint64_t value, std::size_t width) {
         unsigned char bytes[8];
-        for (std::size_t i = 0; i < width; ++i) bytes[i] = static_cast<unsigned char>(value >> (8 * i));
+        index_format::encode_le(bytes, value, width);
         put(bytes, width);
     }
 

@@ -22,14 +22,10 @@ constexpr std::size_t kMagicWidth = 8;
 constexpr uint32_t kVersion = 2;
 constexpr std::size_t kChecksumWidth = 8;
 
-void put_le(std::string& out, uint64_t value, std::size_t width) {
-    for (std::size_t i = 0; i < width; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
-}
-
 void put_stamp(std::string& out, const FileStamp& stamp) {
-    put_le(out, stamp.size, 8);
-    put_le(out, static_cast<uint64_t>(stamp.seconds), 8);
-    put_le(out, stamp.nanoseconds, 4);
+    index_format::append_le(out, stamp.size, 8);
+    index_format::append_le(out, static_cast<uint64_t>(stamp.seconds), 8);
+    index_format::append_le(out, stamp.nanoseconds, 4);
 }
 
 // Reads fields off the front of the bytes, failing once they run short.
@@ -82,14 +78,14 @@ std::string sidecar_bytes(const IndexSidecar& sidecar) {
     std::vector<uint64_t> block_sums;
     if (!sidecar.records.encode(table, block_sums)) return {};
     std::string out(kMagic, kMagicWidth);
-    put_le(out, kVersion, 4);
+    index_format::append_le(out, kVersion, 4);
     put_stamp(out, sidecar.database);
     put_stamp(out, sidecar.index);
-    put_le(out, sidecar.graph_offsets.size(), 8);
-    for (uint64_t offset : sidecar.graph_offsets) put_le(out, offset, 8);
-    put_le(out, sidecar.records.size(), 8);
-    for (uint64_t sum : block_sums) put_le(out, sum, 8);
-    put_le(out, byte_checksum(reinterpret_cast<const unsigned char*>(out.data()), out.size()), kChecksumWidth);
+    index_format::append_le(out, sidecar.graph_offsets.size(), 8);
+    for (uint64_t offset : sidecar.graph_offsets) index_format::append_le(out, offset, 8);
+    index_format::append_le(out, sidecar.records.size(), 8);
+    for (uint64_t sum : block_sums) index_format::append_le(out, sum, 8);
+    index_format::append_le(out, byte_checksum(reinterpret_cast<const unsigned char*>(out.data()), out.size()), kChecksumWidth);
     return out + table;
 }
 

@@ -66,9 +66,9 @@ bool RecordPlaces::encode(std::string& out, std::vector<uint64_t>& block_sums) c
                 out.resize(before);
                 return false;
             }
-            for (std::size_t b = 0; b < 8; ++b) out.push_back(static_cast<char>((record.offset >> (8 * b)) & 0xff));
-            for (std::size_t b = 0; b < 4; ++b) out.push_back(static_cast<char>((record.subtree_end >> (8 * b)) & 0xff));
-            out.push_back(static_cast<char>(record.entries_ascend ? kEntriesAscend : 0));
+            index_format::append_le(out, record.offset, 8);
+            index_format::append_le(out, record.subtree_end, 4);
+            index_format::append_le(out, record.entries_ascend ? kEntriesAscend : 0, 1);
         }
         block_sums.push_back(byte_checksum(reinterpret_cast<const unsigned char*>(out.data()) + start, out.size() - start));
     }
