@@ -114,17 +114,15 @@ std::vector<int32_t> find_candidate_list(OCPTree& query_tree, omvik::MappedIndex
     for (std::size_t pair = 0; pair < ends.pairs.size() && (pair == 0 || !kept.empty()); ++pair) {
         OCPTreeNode& database_node = *ends.pairs[pair].second;
         const uint64_t needed = ends.pairs[pair].first->graphs_infos[0];
+        const auto keep = [&](const auto& entries) {
+            if (pair == 0) keep_seed(kept, entries, needed); else keep_holding(kept, entries, needed);
+        };
         const MappedIndex::StoredEntries stored = index->stored_entries(database_node);
-        if (pair == 0 && stored.first) {
-            keep_seed(kept, stored, needed);
-        } else if (pair == 0) {
-            index->load_entries(database_node);
-            keep_seed(kept, database_node.graphs_infos, needed);
-        } else if (stored.first) {
-            keep_holding(kept, stored, needed);
+        if (stored.first) {
+            keep(stored);
         } else {
             index->load_entries(database_node);
-            keep_holding(kept, database_node.graphs_infos, needed);
+            keep(database_node.graphs_infos);
         }
     }
     return kept;
