@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <limits>
 #include <map>
 #include <memory>
@@ -205,6 +206,12 @@ void merge_stats(const std::vector<int>& fds, const std::vector<ShardResult>& re
     }
 }
 
+// The folder `path` is in, as a path to open.
+std::string folder_of(const std::string& path) {
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    return folder.empty() ? "." : folder;
+}
+
 // Room for one open file per shard beside the few any process holds.
 void allow_open_files(std::size_t files) {
     struct rlimit limit;
@@ -232,6 +239,10 @@ int run_merge(const MergeOptions& options) {
     // The shards' graph numbers rest on the manifest's counts, which a
     // result's trailer only repeats.
     if (check_shard_counts(manifest, every, report) && check_results(manifest, run, report, fds, results)) {
+        // A merge killed in its rename leaves its temporary beside FILE, as
+        // large as the answer: the next merge into that folder clears it.
+        for (const std::string& file : {options.output, options.stats})
+            if (!file.empty()) clear_abandoned_temporaries(folder_of(file));
         AnswerOutput output(options.output, options.stats);
         if (output.open(report)) {
             std::vector<RecordCursor> cursors;

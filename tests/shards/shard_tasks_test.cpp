@@ -3,7 +3,8 @@
 // only the tasks that failed; the scripts' merge and resubmission; and the
 // checks that keep a plan, a task and a merge from numbering graphs by a
 // manifest that is not the shards' (touched shards, edited graph counts,
-// forged answers), each said as what really happened.
+// forged answers), each said as what really happened; and a merge into a
+// file clearing what a merge killed in its rename left.
 
 #include <gtest/gtest.h>
 
@@ -304,6 +305,20 @@ TEST(MergeOfForgedAnswers, RefusesRecordsBeyondTheRunsQueriesOrTheShardsGraphsAn
         EXPECT_EQ(r.err, c.err);
         EXPECT_EQ(read_file(collection.dir().file("out.txt")), "an earlier answer\n");
     }
+}
+
+TEST(MergeIntoAFile, ClearsTheTemporaryAMergeKilledInItsRenameLeft) {
+    Collection collection(kSmallDb, 2);
+    const fs::path& dir = collection.dir().path();
+    write_file(collection.dir().file("q.txt"), kSodium);
+    ASSERT_EQ(omvik_in(dir, "query -q --run r shards/manifest.tsv q.txt").status, 0);
+    fs::create_directory(collection.dir().file("out"));
+    const std::string left = collection.dir().file("out/.omvik-Kil1ed");
+    write_file(left, "an answer that was never renamed\n");
+    fs::last_write_time(left, fs::last_write_time(left) - std::chrono::hours(1));
+    RunResult merged = omvik_in(dir, "merge shards/manifest.tsv --run r -o out/answer.tsv");
+    EXPECT_EQ(merged.status, 0) << merged.err;
+    EXPECT_EQ(testing_support::files_in(collection.dir().file("out")), std::vector<std::string>{"answer.tsv"});
 }
 
 TEST(ManifestWithWindowsLineEnds, IsSaidToHaveThem) {
