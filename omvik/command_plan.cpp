@@ -23,12 +23,20 @@ std::string absolute_path(const std::string& path) {
     return absolute.empty() ? path : absolute.string();
 }
 
-int print_plan(const std::vector<std::string>& lines, const Reporter& report) {
+int print_plan(const std::vector<ShellLine>& lines, const Reporter& report) {
+    for (const ShellLine& line : lines)
+        if (line.has_control_value()) {
+            report.problem("--plan", "the value " + escaped_for_display(line.control_value()) +
+                                         " holds a control byte, which a plan line cannot carry (a newline would "
+                                         "start another command); rename it or give another value");
+            return ExitStatus::kFailed;
+        }
     FdTarget standard_output(STDOUT_FILENO);
     bool written = true;
     {
         OutputBuffer out(standard_output);
-        for (const std::string& line : lines) {
+        for (const ShellLine& shell_line : lines) {
+            const std::string& line = shell_line.text();
             out.put(line.data(), line.size());
             out.put_byte('\n');
         }

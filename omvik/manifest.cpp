@@ -144,6 +144,9 @@ std::string parse_manifest(std::string_view text, std::vector<ManifestShard>& sh
     std::vector<std::string_view> lines = split(text.substr(0, text.size() - 1), '\n');
     if (lines[0].substr(0, kFirstLinePrefix.size()) != kFirstLinePrefix)
         return at_line(1, "not a manifest: it does not begin with 'omvik-manifest<TAB>1'");
+    if (lines[0].back() == '\r')
+        return at_line(1, "ends with a carriage return: the manifest has Windows line ends (CRLF); give it back its "
+                          "'\\n' line ends (dos2unix)");
     const std::string_view version = lines[0].substr(kFirstLinePrefix.size());
     if (version != kVersion)
         return at_line(1, "manifest version '" + std::string(version) + "' is not one this omvik reads (1)");

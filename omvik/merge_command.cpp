@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <limits>
 #include <map>
 #include <memory>
 
@@ -73,7 +75,13 @@ bool check_results(const Manifest& manifest, const std::string& run, const Repor
         const int fd = open_regular_file(path, failure);
         std::string problem;
         if (fd < 0) {
-            problem = failure.kind == InputFailure::Kind::missing ? "missing (its task has not finished)" : failure.detail;
+            FileStamp mark;
+            if (failure.kind != InputFailure::Kind::missing)
+                problem = failure.detail;
+            else if (stamp_of(shard_failure_path(manifest, run, shard), mark))
+                problem = "missing: its task failed (its messages are in the task's standard error)";
+            else
+                problem = "missing (its task has not finished, or was stopped)";
         } else {
             fds.push_back(fd);
             problem = check_shard_result(fd, results[shard]);
@@ -86,7 +94,10 @@ bool check_results(const Manifest& manifest, const std::string& run, const Repor
                           std::to_string(trailer.shards);
             else if (trailer.run != run)
                 problem = "is a result of the run " + trailer.run;
-            else if (first && trailer.options != first->trailer.options)
+            else if (trailer.first_graph != static_cast<uint64_t>(manifest.shards[shard].first_graph) ||
+                     trailer.graphs != manifest.shards[shard].graphs)
+                problem = "numbers other graphs than shard " + std::to_string(shard) + " of " + manifest.path;
+            else if (first && !same_run_shape(trailer, first->trailer))
                 problem = "answers other queries or options than " + shard_result_path(manifest, run, 0);
         }
         if (!problem.empty()) {
@@ -119,10 +130,12 @@ private:
     bool has_ = false;
 };
 
-// The shards' records in the one-process order onto `out`; whether a
-// match was written.
-bool merge_records(std::vector<RecordCursor>& cursors, const ShardResultTrailer& trailer, OutputBuffer& out) {
-    bool found = false;
+// The shards' records in the one-process order onto `out`, `found` said
+// when a match was written; false after saying that a query's total
+// cannot be summed (beyond 2^64 - 1 matches, which no true answer holds).
+bool merge_records(std::vector<RecordCursor>& cursors, const ShardResultTrailer& trailer, OutputBuffer& out,
+                   const Reporter& report, bool& found) {
+    found = false;
     uint64_t lines = 0;
     auto put = [&](std::string_view line) {
         out.put(line.data(), line.size());
@@ -159,6 +172,11 @@ bool merge_records(std::vector<RecordCursor>& cursors, const ShardResultTrailer&
             uint64_t count = 0;
             split_total(cursor.line(), trailer.format, own_head, count);
             if (head.empty()) head.assign(own_head);
+            if (count > std::numeric_limits<uint64_t>::max() - sum) {
+                report.problem("the shards' totals of query " + std::to_string(query) +
+                               " add up beyond 2^64 - 1 matches: an answer is not what its task wrote");
+                return false;
+            }
             sum += count;
             cursor.advance();
         }
@@ -167,7 +185,7 @@ bool merge_records(std::vector<RecordCursor>& cursors, const ShardResultTrailer&
             found = found || sum > 0;
         }
     }
-    return found;
+    return true;
 }
 
 void merge_stats(const std::vector<int>& fds, const std::vector<ShardResult>& results, OutputBuffer& out) {
@@ -186,6 +204,12 @@ void merge_stats(const std::vector<int>& fds, const std::vector<ShardResult>& re
         const std::string line = stats_line(stats);
         out.put(line.data(), line.size());
     }
+}
+
+// The folder `path` is in, as a path to open.
+std::string folder_of(const std::string& path) {
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    return folder.empty() ? "." : folder;
 }
 
 // Room for one open file per shard beside the few any process holds.
@@ -210,14 +234,23 @@ int run_merge(const MergeOptions& options) {
     std::vector<int> fds;
     std::vector<ShardResult> results;
     int status = ExitStatus::kFailed;
-    if (check_results(manifest, run, report, fds, results)) {
+    std::vector<std::size_t> every;
+    select_shards(manifest, -1, report, every);
+    // The shards' graph numbers rest on the manifest's counts, which a
+    // result's trailer only repeats.
+    if (check_shard_counts(manifest, every, report) && check_results(manifest, run, report, fds, results)) {
+        // A merge killed in its rename leaves its temporary beside FILE, as
+        // large as the answer: the next merge into that folder clears it.
+        for (const std::string& file : {options.output, options.stats})
+            if (!file.empty()) clear_abandoned_temporaries(folder_of(file));
         AnswerOutput output(options.output, options.stats);
         if (output.open(report)) {
             std::vector<RecordCursor> cursors;
             cursors.reserve(results.size());
             for (std::size_t shard = 0; shard < results.size(); ++shard) cursors.emplace_back(fds[shard], results[shard]);
             ExitStatus merged;
-            const bool found = merge_records(cursors, results[0].trailer, output.records());
+            bool found = false;
+            if (!merge_records(cursors, results[0].trailer, output.records(), report, found)) merged.failed();
             if (found) merged.found();
             if (output.stats()) merge_stats(fds, results, *output.stats());
             for (const ShardResult& result : results)

@@ -30,6 +30,26 @@ bool record_query(std::string_view line, OutputFormat format, uint64_t& query) {
     return tab != std::string_view::npos && read_digits(line.substr(0, tab), query);
 }
 
+bool record_graph(std::string_view line, OutputFormat format, uint64_t& graph) {
+    if (format == OutputFormat::jsonl) {
+        constexpr std::string_view kNameKey = ",\"query_name\":\"";
+        constexpr std::string_view kGraphKey = "\",\"graph\":";
+        std::size_t at = line.find(kNameKey);
+        if (at == std::string_view::npos) return false;
+        // The name's end: its first quote that no backslash escapes.
+        for (at += kNameKey.size(); at < line.size() && line[at] != '"'; ++at)
+            if (line[at] == '\\') ++at;
+        if (at >= line.size() || line.substr(at, kGraphKey.size()) != kGraphKey) return false;
+        line.remove_prefix(at + kGraphKey.size());
+        const std::size_t comma = line.find(',');
+        return comma != std::string_view::npos && read_digits(line.substr(0, comma), graph);
+    }
+    const std::size_t tab = line.find('\t');
+    if (tab == std::string_view::npos) return false;
+    line.remove_prefix(tab + 1);
+    return read_digits(line.substr(0, line.find('\t')), graph);
+}
+
 bool split_total(std::string_view line, OutputFormat format, std::string_view& head, uint64_t& count) {
     std::size_t cut = std::string_view::npos;
     if (format == OutputFormat::jsonl) {

@@ -16,6 +16,11 @@ namespace omvik {
 // line does not begin so.
 bool record_query(std::string_view line, OutputFormat format, uint64_t& query);
 
+// The G of a record that names its graph by number: TSV "Q<TAB>G<TAB>…" or
+// "Q<TAB>G", JSONL {"query":Q,"query_name":"…","graph":G,…}. False when the
+// line does not hold one there.
+bool record_graph(std::string_view line, OutputFormat format, uint64_t& graph);
+
 // A total record cut before its count: TSV "Q<TAB>" and N; JSONL everything
 // up to `"count":`, then N and the closing '}'. False when the line does
 // not end so.

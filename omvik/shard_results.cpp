@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "line_reader.h"
@@ -18,7 +19,7 @@ namespace omvik {
 namespace {
 
 constexpr std::string_view kTag = "omvik-shard-result";
-constexpr std::string_view kVersion = "1";
+constexpr std::string_view kVersion = "2";
 constexpr std::string_view kComplete = "complete";
 // No trailer is longer: a run name is short, every other field bounded.
 constexpr std::size_t kLongestTrailer = 1024;
@@ -97,10 +98,15 @@ std::string shard_result_path(const Manifest& manifest, const std::string& run, 
     return runs_folder(manifest) + "/" + run + "/shard-" + std::to_string(shard) + ".tsv";
 }
 
+std::string shard_failure_path(const Manifest& manifest, const std::string& run, std::size_t shard) {
+    return runs_folder(manifest) + "/" + run + "/shard-" + std::to_string(shard) + ".failed";
+}
+
 std::string trailer_line(const ShardResultTrailer& t) {
     return std::string(kTag) + "\t" + std::string(kVersion) + "\tmanifest=" + t.manifest + "\tshard=" +
            std::to_string(t.shard) + "\tof=" + std::to_string(t.shards) + "\trun=" + t.run + "\toptions=" + t.options +
-           "\tformat=" + format_name(t.format) + "\tmode=" + mode_name(t.mode) + "\tlimit=" + std::to_string(t.limit) +
+           "\tqueries=" + std::to_string(t.queries) + "\tfirst_graph=" + std::to_string(t.first_graph) +
+           "\tgraphs=" + std::to_string(t.graphs) + "\tnames=" + (t.names ? "1" : "0") + "\tformat=" + format_name(t.format) + "\tmode=" + mode_name(t.mode) + "\tlimit=" + std::to_string(t.limit) +
            "\tstatus=" + std::to_string(t.status) + "\trecords=" + std::to_string(t.records) +
            "\trecord_bytes=" + std::to_string(t.record_bytes) + "\tstats=" + std::to_string(t.stats) +
            "\tchecksum=" + t.checksum + "\t" + std::string(kComplete) + "\n";
@@ -115,6 +121,12 @@ bool parse_trailer(std::string_view line, ShardResultTrailer& t) {
     if (!fields.take_count("shard", t.shard) || !fields.take_count("of", t.shards) || t.shard >= t.shards) return false;
     if (!fields.take("run", run) || !is_run_name(run)) return false;
     if (!fields.take("options", options) || !is_fingerprint_text(options)) return false;
+    uint64_t names = 0;
+    if (!fields.take_count("queries", t.queries) || !fields.take_count("first_graph", t.first_graph) ||
+        !fields.take_count("graphs", t.graphs) || t.graphs > std::numeric_limits<uint64_t>::max() - t.first_graph ||
+        !fields.take_count("names", names) || names > 1)
+        return false;
+    t.names = names == 1;
     if (!fields.take("format", format) || !read_format(format, t.format)) return false;
     if (!fields.take("mode", mode) || !read_mode(mode, t.mode)) return false;
     if (!fields.take_count("limit", t.limit)) return false;
@@ -130,6 +142,11 @@ bool parse_trailer(std::string_view line, ShardResultTrailer& t) {
     t.status = static_cast<int>(status);
     t.checksum.assign(checksum);
     return true;
+}
+
+bool same_run_shape(const ShardResultTrailer& a, const ShardResultTrailer& b) {
+    return a.options == b.options && a.queries == b.queries && a.names == b.names && a.format == b.format &&
+           a.mode == b.mode && a.limit == b.limit;
 }
 
 bool CountingTarget::write_bytes(const char* data, std::size_t size) {
@@ -166,9 +183,18 @@ std::string line_problem(const ShardResultTrailer& t, uint64_t number, std::stri
         QueryStats stats;
         return parse_stats_line(line, stats) ? "" : "damaged: line " + std::to_string(number) + " is not a stats line";
     }
-    uint64_t query = 0, total = 0;
+    uint64_t query = 0, total = 0, graph = 0;
     std::string_view head;
     if (!record_query(line, t.format, query)) return "damaged: line " + std::to_string(number) + " is not a result record";
+    if (query >= t.queries)
+        return "damaged: line " + std::to_string(number) + " answers query " + std::to_string(query) + ", the run has " +
+               std::to_string(t.queries);
+    const bool numbered = t.mode != ResultMode::total && (t.format == OutputFormat::jsonl || !t.names);
+    if (numbered && (!record_graph(line, t.format, graph) || graph < t.first_graph || graph - t.first_graph >= t.graphs))
+        return "damaged: line " + std::to_string(number) + " is not a record of one of the shard's graphs (" +
+               (t.graphs == 0 ? std::string("it has none")
+                              : std::to_string(t.first_graph) + " to " + std::to_string(t.first_graph + t.graphs - 1)) +
+               ")";
     const bool repeated_total = t.mode == ResultMode::total && number > 1 && query == previous_query;
     if ((number > 1 && query < previous_query) || repeated_total ||
         (t.mode == ResultMode::total && !split_total(line, t.format, head, total)))

@@ -6,15 +6,18 @@
 //     bound the merge cuts again);
 //   - one --stats line per query the shard answered (stats_lines.h);
 //   - the trailer, one line of tab-separated fields:
-//       omvik-shard-result  1  manifest=crc32:…  shard=3  of=7  run=NAME
-//       options=crc32:…  format=tsv  mode=matches  limit=0  status=0
-//       records=N  record_bytes=B  stats=S  checksum=crc32:…  complete
+//       omvik-shard-result  2  manifest=crc32:…  shard=3  of=7  run=NAME
+//       options=crc32:…  queries=Q  first_graph=F  graphs=G  names=0
+//       format=tsv  mode=matches  limit=0  status=0  records=N
+//       record_bytes=B  stats=S  checksum=crc32:…  complete
 //     the manifest's identity, the shard's number and the manifest's shard
 //     count, the run's name, the fingerprint of the queries and options
-//     (run_identity.h), what the merge needs to put the records together
-//     (format, mode, limit), the shard command's exit status (0, 1 or 3),
-//     how many record lines and bytes and stats lines precede it, and the
-//     fingerprint of every byte before it.
+//     (run_identity.h), the run's query count and the shard's graph
+//     numbers (F to F + G - 1) that bound its records' numbers, what the
+//     merge needs to put the records together (names 0 or 1, format, mode,
+//     limit), the shard command's exit status (0, 1 or 3), how many record
+//     lines and bytes and stats lines precede it, and the fingerprint of
+//     every byte before it.
 // The trailer is written last, and the file is put in place by a rename
 // once complete: a task stopped midway leaves no file, and a file cut short
 // or damaged later has no trailer that fits it.
@@ -34,6 +37,9 @@ namespace omvik {
 std::string runs_folder(const Manifest& manifest);
 // DIR/runs/NAME/shard-<i>.tsv.
 std::string shard_result_path(const Manifest& manifest, const std::string& run, std::size_t shard);
+// DIR/runs/NAME/shard-<i>.failed: stands while the last task of shard i
+// failed, so that the merge can tell a failed task from one not finished.
+std::string shard_failure_path(const Manifest& manifest, const std::string& run, std::size_t shard);
 
 struct ShardResultTrailer {
     std::string manifest;
@@ -41,6 +47,10 @@ struct ShardResultTrailer {
     uint64_t shards = 0;
     std::string run;
     std::string options;
+    uint64_t queries = 0;
+    uint64_t first_graph = 0;
+    uint64_t graphs = 0;
+    bool names = false;  // TSV records then name their graph instead of numbering it
     OutputFormat format = OutputFormat::tsv;
     ResultMode mode = ResultMode::matches;
     uint64_t limit = 0;  // 0: none
@@ -80,11 +90,15 @@ struct ShardResult {
     uint64_t body_bytes = 0;  // the records and the stats lines
 };
 
+// Whether two results of one run would be put together the same way: the
+// same queries, options and record shape.
+bool same_run_shape(const ShardResultTrailer& a, const ShardResultTrailer& b);
+
 // Reads the shard result open as `fd` whole and checks it against its
 // trailer: the counts of record and stats lines and bytes, the
 // fingerprint, every record a record of the trailer's format (query numbers
-// never going down, one total per query in total mode) and every stats
-// line one. An empty string, or what is wrong ("cut short: …",
+// below its query count and never going down, graph numbers within its
+// shard's, one total per query in total mode) and every stats line one. An empty string, or what is wrong ("cut short: …",
 // "damaged: …").
 std::string check_shard_result(int fd, ShardResult& result);
 

@@ -1,6 +1,9 @@
 #include "sharded_database.h"
 
+#include "database_contents.h"
 #include "fingerprint.h"
+#include "human_numbers.h"
+#include "query/index_sidecar.h"
 
 namespace omvik {
 
@@ -49,6 +52,46 @@ bool check_shard_files(const Manifest& manifest, const std::vector<std::size_t>&
     return all;
 }
 
+std::string graph_count_problem(uint64_t found, uint64_t recorded) {
+    if (found == recorded) return {};
+    return "holds " + counted(found, "graph", "graphs") + ", the manifest records " + with_thousands(recorded);
+}
+
+namespace {
+
+// Counts the graphs of `db` into `graphs`: an empty string, or what kept
+// them from being counted.
+std::string count_graphs(const std::string& db, uint64_t& graphs) {
+    IndexSidecar sidecar;
+    FileStamp database;
+    if (read_index_sidecar(sidecar_file(db), sidecar).outcome == SidecarOutcome::loaded && stamp_of(db, database) &&
+        database == sidecar.database) {
+        graphs = sidecar.graph_offsets.size();
+        return {};
+    }
+    DatabaseContents contents;
+    LabelMap labels;
+    std::string problem = add_contents(db, contents, labels);
+    graphs = contents.graphs;
+    return problem;
+}
+
+}  // namespace
+
+bool check_shard_counts(const Manifest& manifest, const std::vector<std::size_t>& numbers, const Reporter& report) {
+    if (!check_shard_files(manifest, numbers, report)) return false;
+    bool all = true;
+    for (std::size_t number : numbers) {
+        uint64_t graphs = 0;
+        std::string problem = count_graphs(manifest.shard_path(number), graphs);
+        if (problem.empty()) problem = graph_count_problem(graphs, manifest.shards[number].graphs);
+        if (problem.empty()) continue;
+        report.problem(manifest.shard_path(number), problem);
+        all = false;
+    }
+    return all;
+}
+
 bool check_shard_content(const Manifest& manifest, std::size_t shard, const Reporter& report) {
     const std::string path = manifest.shard_path(shard);
     std::string problem;
@@ -65,7 +108,7 @@ bool check_shard_content(const Manifest& manifest, std::size_t shard, const Repo
 
 bool open_shards(const Manifest& manifest, const std::vector<std::size_t>& numbers, const QueryOptions& options,
                  const Reporter& report, std::vector<std::unique_ptr<DatabasePart>>& parts) {
-    if (!check_shard_files(manifest, numbers, report)) return false;
+    if (!check_shard_counts(manifest, numbers, report)) return false;
     bool all = true;
     for (std::size_t number : numbers) {
         std::unique_ptr<DatabasePart> part = open_database_part(manifest.shard_path(number), options, report);

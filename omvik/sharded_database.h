@@ -30,11 +30,22 @@ bool select_shards(const Manifest& manifest, int64_t shard, const Reporter& repo
 // (missing, or of another size or modification time); true when none is.
 bool check_shard_files(const Manifest& manifest, const std::vector<std::size_t>& numbers, const Reporter& report);
 
+// Says each shard of `numbers` whose graph count is not the one the
+// manifest records, since every later shard's graph numbers rest on it;
+// true when none is. A shard's count is its sidecar's where that describes
+// the shard as it stands, else the shard is read for it (by the build's
+// rules). The shards' files are checked first (check_shard_files).
+bool check_shard_counts(const Manifest& manifest, const std::vector<std::size_t>& numbers, const Reporter& report);
+
+// What a shard holding `found` graphs says against the manifest's
+// `recorded`, or an empty string when they agree.
+std::string graph_count_problem(uint64_t found, uint64_t recorded);
+
 // Whether shard `shard`'s bytes are those the manifest records (their
 // fingerprint); false after saying why not. Reads the whole file.
 bool check_shard_content(const Manifest& manifest, std::size_t shard, const Reporter& report);
 
-// The shards `numbers`, their files checked, each opened as a part with its
+// The shards `numbers`, their files and graph counts checked, each opened as a part with its
 // own fresh index (built first with --build), numbered from its first
 // global graph. False after saying what could not be used.
 bool open_shards(const Manifest& manifest, const std::vector<std::size_t>& numbers, const QueryOptions& options,

@@ -125,9 +125,7 @@ int run_sharded_info(const InfoOptions& options) {
         }
         const uint64_t graphs_before = contents.graphs;
         std::string problem = add_contents(path, contents, labels);
-        if (problem.empty() && contents.graphs - graphs_before != manifest.shards[shard].graphs)
-            problem = "holds " + counted(contents.graphs - graphs_before, "graph", "graphs") + ", the manifest records " +
-                      with_thousands(manifest.shards[shard].graphs);
+        if (problem.empty()) problem = graph_count_problem(contents.graphs - graphs_before, manifest.shards[shard].graphs);
         if (!problem.empty()) {
             report.problem(path, problem);
             all = false;

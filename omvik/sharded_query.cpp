@@ -46,18 +46,23 @@ void add_query_options(const QueryOptions& options, ShellLine& line) {
     if (options.progress.quiet) line.word("--quiet");
 }
 
+// The plan, once every shard stands as the manifest records it: a touched
+// shard fails here rather than in a task far away.
 int print_query_plan(const QueryOptions& options, const Manifest& manifest, const std::string& run,
                      const Reporter& report) {
+    std::vector<std::size_t> every;
+    select_shards(manifest, -1, report, every);
+    if (!check_shard_counts(manifest, every, report)) return ExitStatus::kFailed;
     const std::string program = this_program();
     const std::string manifest_path = absolute_path(manifest.path);
-    std::vector<std::string> lines;
+    std::vector<ShellLine> lines;
     for (std::size_t shard = 0; shard < manifest.shards.size(); ++shard) {
         ShellLine line;
         line.value(program).word("query").value(manifest_path).word("--shard").value(std::to_string(shard));
         line.word("--run").value(run);
         add_query_options(options, line);
         for (const std::string& file : options.query_files) line.value(absolute_path(file));
-        lines.push_back(line.text());
+        lines.push_back(line);
     }
     const int status = print_plan(lines, report);
     if (status == ExitStatus::kFound && !options.progress.quiet)
@@ -66,10 +71,27 @@ int print_query_plan(const QueryOptions& options, const Manifest& manifest, cons
     return status;
 }
 
-// mkdir, where the folder may already be there (made by another shard's task).
-std::string make_folder(const std::string& path) {
-    if (::mkdir(path.c_str(), 0777) == 0 || errno == EEXIST) return {};
-    return std::string("cannot create the folder (") + std::strerror(errno) + ")";
+// DIR/runs/NAME made where it is not there yet (another shard's task may
+// have made it); false after saying why it cannot be, when `report`.
+bool make_run_folder(const Manifest& manifest, const std::string& run, const Reporter* report) {
+    for (const std::string& folder : {runs_folder(manifest), runs_folder(manifest) + "/" + run}) {
+        if (::mkdir(folder.c_str(), 0777) == 0 || errno == EEXIST) continue;
+        if (report) report->problem(folder, std::string("cannot create the folder (") + std::strerror(errno) + ")");
+        return false;
+    }
+    return true;
+}
+
+// Leaves the mark of a failed task beside the answers, for the merge to
+// say; what failed has been said on the task's standard error.
+void mark_failed(const Manifest& manifest, const std::string& run, std::size_t shard) {
+    if (!make_run_folder(manifest, run, nullptr)) return;
+    ReplaceOptions replace;
+    replace.durable = false;
+    const std::string text = "omvik query --shard " + std::to_string(shard) + " --run " + run +
+                             " failed; its messages are in its standard error\n";
+    write_replacing(
+        shard_failure_path(manifest, run, shard), [&](OutputBuffer& out) { out.put(text.data(), text.size()); }, replace);
 }
 
 // Answers `queries` over `part` into shard `shard`'s result of the run,
@@ -78,13 +100,7 @@ std::string make_folder(const std::string& path) {
 int answer_into_result(const Manifest& manifest, std::size_t shard, DatabasePart& part, std::vector<QueryGraph>& queries,
                        const RunSettings& settings, ShardResultTrailer trailer, const Reporter& report) {
     const std::string path = shard_result_path(manifest, trailer.run, shard);
-    for (const std::string& folder : {runs_folder(manifest), runs_folder(manifest) + "/" + trailer.run}) {
-        std::string problem = make_folder(folder);
-        if (!problem.empty()) {
-            report.problem(folder, problem);
-            return ExitStatus::kFailed;
-        }
-    }
+    if (!make_run_folder(manifest, trailer.run, &report)) return ExitStatus::kFailed;
     // Not flushed to disk: a result a crash spoils has no trailer that fits
     // it, and the merge refuses it by name.
     ReplaceOptions replace;
@@ -118,10 +134,14 @@ int answer_into_result(const Manifest& manifest, std::size_t shard, DatabasePart
         report.problem(path, file.problem() ? file.problem().text() : "cannot write it");
         return ExitStatus::kFailed;
     }
+    ::unlink(shard_failure_path(manifest, trailer.run, shard).c_str());
     return status.code();
 }
 
-// Each shard of `numbers` answered alone into its result of the run.
+// Each shard of `numbers` answered alone into its result of the run. The
+// exit status is 0 once every answer is written whole, whatever it found:
+// its trailer keeps the query's status for the merge, and a runner that
+// reruns failed tasks then reruns only those that wrote nothing.
 int answer_into_results(const QueryOptions& options, const Manifest& manifest, const std::vector<std::size_t>& numbers,
                         const std::string& fingerprint, const Reporter& report) {
     ShardResultTrailer trailer;
@@ -133,28 +153,34 @@ int answer_into_results(const QueryOptions& options, const Manifest& manifest, c
     trailer.format = settings.format;
     trailer.mode = settings.mode;
     trailer.limit = settings.limit;
-    ExitStatus overall;
+    trailer.names = settings.names;
+    bool all_written = true;
     for (std::size_t shard : numbers) {
         const Clock::time_point load_start = Clock::now();
         std::vector<std::unique_ptr<DatabasePart>> parts;
+        const auto failed = [&] {
+            mark_failed(manifest, options.run, shard);
+            all_written = false;
+        };
         if (!open_shards(manifest, {shard}, options, report, parts)) {
-            overall.failed();
+            failed();
             continue;
         }
         settings.load_seconds = seconds_since(load_start);
         std::vector<QueryGraph> queries;
         // The query files are the same for every shard: one that cannot be read fails them all.
-        if (!read_query_inputs(options, parts[0]->labels, report, queries))
+        if (!read_query_inputs(options, parts[0]->labels, report, queries)) {
+            failed();
             return ExitStatus::kFailed;
-        trailer.shard = shard;
-        switch (answer_into_result(manifest, shard, *parts[0], queries, settings, trailer, report)) {
-            case ExitStatus::kFailed: overall.failed(); break;
-            case ExitStatus::kIncomplete: overall.incomplete(); break;
-            case ExitStatus::kFound: overall.found(); break;
-            default: break;
         }
+        trailer.shard = shard;
+        trailer.queries = queries.size();
+        trailer.first_graph = static_cast<uint64_t>(manifest.shards[shard].first_graph);
+        trailer.graphs = manifest.shards[shard].graphs;
+        if (answer_into_result(manifest, shard, *parts[0], queries, settings, trailer, report) == ExitStatus::kFailed)
+            failed();
     }
-    return overall.code();
+    return all_written ? ExitStatus::kFound : ExitStatus::kFailed;
 }
 
 // The shards of `numbers` answered as one database, onto the output.

@@ -26,10 +26,9 @@ run=$(printf '%s\n' "$plan" | sed -n "1s/.* --run '\([A-Za-z0-9._-]*\)'.*/\1/p")
 runs=$(dirname "$manifest")/runs
 mkdir -p "$runs/$run"
 
-# A shard without a match exits 1 and one cut by --timeout 3: both wrote
-# their answer. Only 2, a failure, fails the task.
+# A task succeeds once its shard's answer is written, whatever it found; one
+# that fails leaves no answer, which the merge names.
 printf '%s\n' "$plan" |
-  parallel --sshloginfile "$hosts" --joblog "$runs/$run/parallel.log" --resume-failed \
-    'sh -c {} || test $? -ne 2' || true
+  parallel --sshloginfile "$hosts" --joblog "$runs/$run/parallel.log" --resume-failed 'sh -c {}' || true
 
 exec "$omvik" merge "$manifest" --run "$run" -o "$output"

@@ -8,8 +8,8 @@
 # usage: sbatch --array=0-<K-1> omvik-slurm-array.sh PLAN
 #
 # omvik-slurm-submit.sh submits it with the merge job that depends on it.
-# A shard without a match (omvik's exit status 1) or cut by --timeout (3)
-# has written its answer, so the task succeeds; a failure (2) fails it.
+# The task's exit status is the line's: 0 once its shard's answer is
+# written (whatever it found), 2 a failure.
 set -u
 
 if [ $# -ne 1 ] || [ -z "${SLURM_ARRAY_TASK_ID:-}" ]; then
@@ -21,7 +21,4 @@ if [ -z "$line" ]; then
   echo "$0: $1: no line for task $SLURM_ARRAY_TASK_ID" >&2
   exit 2
 fi
-sh -c "$line"
-status=$?
-[ "$status" -ne 2 ] || exit 2
-exit 0
+exec sh -c "$line"

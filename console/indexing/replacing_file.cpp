@@ -1,6 +1,8 @@
 #include "indexing/replacing_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <string_view>
 
 namespace omvik {
 
@@ -18,10 +21,21 @@ namespace {
 // Attempts at a fresh temporary name before giving up.
 constexpr int kNameAttempts = 100;
 
+constexpr char kTempPrefix[] = ".omvik-";
+constexpr std::size_t kTempLetters = 6;
+constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+// An unlocked temporary older than this is one a killed writer left.
+constexpr time_t kAbandonedAfterSeconds = 60;
+
+bool is_temp_name(std::string_view name) {
+    const std::string_view prefix = kTempPrefix;
+    return name.size() == prefix.size() + kTempLetters && name.substr(0, prefix.size()) == prefix &&
+           name.find_first_not_of(kAlphabet, prefix.size()) == std::string_view::npos;
+}
+
 // ".omvik-" and six random letters or digits: 62^6 names.
 std::string random_temp_name() {
-    static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    unsigned char bytes[6];
+    unsigned char bytes[kTempLetters];
     if (::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
         // No random bytes to be had: the clock, the process and a counter,
         // mixed (splitmix64). O_EXCL and the retries make any name safe.
@@ -38,7 +52,7 @@ std::string random_temp_name() {
             x >>= 8;
         }
     }
-    std::string name = ".omvik-";
+    std::string name = kTempPrefix;
     for (unsigned char byte : bytes) name += kAlphabet[byte % (sizeof kAlphabet - 1)];
     return name;
 }
@@ -95,8 +109,11 @@ bool ReplacingFile::open() {
     folder_fd_ = ::open(folder.c_str(), folder_flags);
     if (folder_fd_ < 0) return fail("cannot create a temporary file beside it");
 
-    if (!options_.named_temporary && open_unnamed()) return true;
-    return open_named();
+    if ((options_.named_temporary || !open_unnamed()) && !open_named()) return false;
+    // Held until the rename: the mark of a live temporary. Nothing else
+    // locks a new file, so this never waits.
+    ::flock(fd_, LOCK_EX);
+    return true;
 }
 
 // An unnamed file in the folder, which vanishes with the process unless it
@@ -190,9 +207,17 @@ bool ReplacingFile::commit() {
     if (unnamed_ && !link_unnamed()) return abandon("cannot link the temporary file beside it");
     int fd = fd_;
     fd_ = -1;
-    if (::close(fd) != 0) return abandon("cannot write it");
-    if (::renameat(folder_fd_, temp_name_.c_str(), folder_fd_, base_.c_str()) != 0)
-        return abandon("cannot rename the temporary file onto it");
+    // The lock stays with this copy of the descriptor through the rename.
+    const int locked = ::dup(fd);
+    const bool closed = ::close(fd) == 0;
+    const bool renamed =
+        closed && ::renameat(folder_fd_, temp_name_.c_str(), folder_fd_, base_.c_str()) == 0;
+    if (!renamed) {
+        abandon(closed ? "cannot rename the temporary file onto it" : "cannot write it");
+        if (locked >= 0) ::close(locked);
+        return false;
+    }
+    if (locked >= 0) ::close(locked);
     temp_name_.clear();
     // The rename reaches the disk with the folder. It has happened and the
     // new file stands whole under the path, so a failure here is not one of
@@ -201,6 +226,30 @@ bool ReplacingFile::commit() {
     ::close(folder_fd_);
     folder_fd_ = -1;
     return true;
+}
+
+void clear_abandoned_temporaries(const std::string& folder) {
+    const int folder_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder_fd < 0) return;
+    DIR* entries = ::fdopendir(folder_fd);
+    if (!entries) {
+        ::close(folder_fd);
+        return;
+    }
+    const time_t now = ::time(nullptr);
+    while (const dirent* entry = ::readdir(entries)) {
+        if (!is_temp_name(entry->d_name)) continue;
+        const int fd = ::openat(folder_fd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat info;
+        // While it stands under its name no writer can take the name anew
+        // (O_EXCL, linkat), so an unlocked old one stays abandoned.
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_mtime + kAbandonedAfterSeconds < now &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlinkat(folder_fd, entry->d_name, 0);
+        ::close(fd);
+    }
+    ::closedir(entries);
 }
 
 omvik::Problem write_replacing(const std::string& path, const std::function<void(OutputBuffer&)>& write,

@@ -9,7 +9,9 @@
 // `.omvik-XXXXXX` is created in the folder instead. Either way the temporary
 // name is of fixed length, so any target whose own name is valid can be
 // written. On any failure the temporary name is removed and whatever stood
-// under the path is left untouched.
+// under the path is left untouched. The temporary file is locked (flock)
+// from its creation until it has been renamed, so that a temporary name a
+// killed writer left is told from a live one (clear_abandoned_temporaries).
 
 #include <cstdint>
 #include <functional>
@@ -101,6 +103,13 @@ private:
     ReplacingFile& file_;
     uint64_t offset_;
 };
+
+// Removes the temporary names in `folder` that writers killed between
+// naming and renaming left: a regular file of the temporary form that no
+// process holds locked and that is not new (a named temporary is created an
+// instant before it is locked). Reads the whole folder; any failure leaves
+// the name there.
+void clear_abandoned_temporaries(const std::string& folder);
 
 // Writes `path` through a ReplacingFile, filling it with `write` through a
 // buffer. What went wrong, or no problem.

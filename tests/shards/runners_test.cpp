@@ -20,12 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-
-// The shared molecules when they are there, else the small database.
-std::string sample_db() { return fs::exists(kMolecules) ? read_file(kMolecules.string()) : kSmallDb; }
-
-bool have(const std::string& program) { return run_in("/", "command -v " + program).status == 0; }
-
 TEST(PlanLines, RunNothingButOmvikWhateverThePathsHold) {
     TempDir top;
     const std::string odd = top.file("it's $(touch ran) `touch ran` ; touch ran");
@@ -89,7 +83,8 @@ TEST(GnuParallel, RunsThePlanAndRerunsTheTaskThatWasKilled) {
     RunResult refused = omvik_in(dir, "merge shards/manifest.tsv --run " + run + " -o out.txt");
     EXPECT_EQ(refused.status, 2);
     EXPECT_EQ(refused.err, "omvik: shards/runs/" + run +
-                               "/shard-2.tsv: missing (its task has not finished); rerun shard 2's command of the plan\n");
+                               "/shard-2.tsv: missing (its task has not finished, or was stopped); rerun shard 2's command of the "
+                               "plan\n");
     EXPECT_EQ(read_file(collection.dir().file("out.txt")), "an earlier answer\n");
 
     // The job log lets parallel start the failed task alone.
@@ -121,16 +116,11 @@ TEST(SlurmScripts, RunOneShardPerArrayTaskThenTheMerge) {
     Collection collection(sample_db(), 3);
     const fs::path& dir = collection.dir().path();
     write_file(collection.dir().file("q.txt"), "#q 2 C O 1 0 1\n#q2 3 C C O 2 0 1 1 2\n");
-    // sbatch stood in for: it notes its arguments and gives a job id.
-    fs::create_directory(collection.dir().file("bin"));
-    write_file(collection.dir().file("bin/sbatch"), "#!/bin/sh\necho \"$@\" >> \"$SBATCH_CALLS\"\necho 4242\n");
-    fs::permissions(collection.dir().file("bin/sbatch"), fs::perms::owner_all);
-    const std::string environment = "PATH=" + shell_word(collection.dir().file("bin")) + ":\"$PATH\" SBATCH_CALLS=calls.txt "
-                                    "OMVIK=" + shell_word(kOmvik) + " ";
+    const std::string environment = with_stand_in_sbatch(collection.dir(), "4242");
     RunResult submitted = run_in(dir.string(), environment + shell_word(kScripts + "/omvik-slurm-submit.sh") +
                                                    " out.txt shards/manifest.tsv --count q.txt");
     ASSERT_EQ(submitted.status, 0) << submitted.err;
-    EXPECT_EQ(submitted.out, "array job 4242, merge job 4242\n");
+    EXPECT_EQ(submitted.out, "array job 4242 (tasks 0-2)\nmerge job 4242\n");
     const std::vector<std::string> calls = lines_of(read_file(collection.dir().file("calls.txt")));
     ASSERT_EQ(calls.size(), 2u);
     const std::string manifest = collection.manifest();
@@ -139,7 +129,7 @@ TEST(SlurmScripts, RunOneShardPerArrayTaskThenTheMerge) {
     ASSERT_EQ(calls[0].substr(0, array_prefix.size()), array_prefix) << calls[0];
     const std::string plan_file = calls[0].substr(calls[0].rfind(' ') + 1);
     const std::string run = fs::path(plan_file).parent_path().filename().string();
-    EXPECT_EQ(calls[1], "--parsable --dependency=afterok:4242 " + kScripts + "/omvik-slurm-merge.sh " + manifest + " " +
+    EXPECT_EQ(calls[1], "--parsable --dependency=afterok:4242 --kill-on-invalid-dep=yes " + kScripts + "/omvik-slurm-merge.sh " + manifest + " " +
                             run + " out.txt");
 
     // The array's tasks, as Slurm starts them.

@@ -312,8 +312,8 @@ TEST_F(MergeOfARun, RefusesEachMissingShardResultByName) {
     fs::remove(collection_.result("r", 0));
     fs::remove(collection_.result("r", 2));
     expect_refused(
-        "omvik: RESULT0: missing \\(its task has not finished\\); rerun shard 0's command of the plan\n"
-        "omvik: RESULT2: missing \\(its task has not finished\\); rerun shard 2's command of the plan\n");
+        "omvik: RESULT0: missing \\(its task has not finished, or was stopped\\); rerun shard 0's command of the plan\n"
+        "omvik: RESULT2: missing \\(its task has not finished, or was stopped\\); rerun shard 2's command of the plan\n");
 }
 
 TEST_F(MergeOfARun, RefusesAShardResultCutShortOrDamaged) {
@@ -380,7 +380,8 @@ TEST_F(MergeOfARun, ExitsAsTheQueryOfTheWholeDatabaseDoes) {
     EXPECT_EQ(incomplete.out, run("query db.txt q.txt").out);
 
     write_file(collection_.dir().file("none.txt"), "#q 2 Xe Xe 1 0 1\n");
-    ASSERT_EQ(run("query --run none --count --total shards/manifest.tsv none.txt").status, 1);
+    // The task wrote its answer: it succeeds; the merge says none was found.
+    ASSERT_EQ(run("query --run none --count --total shards/manifest.tsv none.txt").status, 0);
     RunResult nothing = run("merge shards/manifest.tsv --run none");
     EXPECT_EQ(nothing.status, 1) << nothing.err;
     EXPECT_EQ(nothing.out, "0\t0\n");

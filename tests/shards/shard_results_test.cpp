@@ -29,6 +29,9 @@ omvik::ShardResultTrailer a_trailer() {
     trailer.shards = 7;
     trailer.run = "r-1.x_2";
     trailer.options = "crc32:12345678";
+    trailer.queries = 3;
+    trailer.first_graph = 4;
+    trailer.graphs = 6;
     trailer.format = OutputFormat::jsonl;
     trailer.mode = ResultMode::count;
     trailer.limit = 40;
@@ -45,8 +48,8 @@ TEST(ShardResultTrailer, IsReadBackAsWritten) {
     const std::string line = omvik::trailer_line(written);
     ASSERT_EQ(line.back(), '\n');
     EXPECT_EQ(line,
-              "omvik-shard-result\t1\tmanifest=crc32:0000beef\tshard=2\tof=7\trun=r-1.x_2\toptions=crc32:12345678\t"
-              "format=jsonl\tmode=count\tlimit=40\tstatus=3\trecords=5\trecord_bytes=123\tstats=2\t"
+              "omvik-shard-result\t2\tmanifest=crc32:0000beef\tshard=2\tof=7\trun=r-1.x_2\toptions=crc32:12345678\t"
+              "queries=3\tfirst_graph=4\tgraphs=6\tnames=0\tformat=jsonl\tmode=count\tlimit=40\tstatus=3\trecords=5\trecord_bytes=123\tstats=2\t"
               "checksum=crc32:abcdef01\tcomplete\n");
     omvik::ShardResultTrailer read;
     ASSERT_TRUE(omvik::parse_trailer(line.substr(0, line.size() - 1), read));
@@ -65,7 +68,9 @@ TEST(ShardResultTrailer, RefusesALineThatIsNotAWholeTrailer) {
         whole.substr(0, whole.size() - 1),  // cut inside the last field
         whole.substr(0, whole.rfind('\t')),  // without "complete"
         whole + "\tcomplete",
-        replaced("\t1\t", "\t2\t"),
+        replaced("\t2\t", "\t1\t"),  // a trailer of the format before the run's counts
+        replaced("names=0", "names=2"),
+        replaced("graphs=6", "graphs=18446744073709551615"),  // numbers beyond 2^64
         replaced("shard=2", "shard=7"),  // a shard past the manifest's count
         replaced("status=3", "status=2"),  // a failed command writes no result
         replaced("mode=count", "mode=every"),

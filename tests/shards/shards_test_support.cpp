@@ -7,6 +7,20 @@
 
 namespace shards_testing {
 
+std::string sample_db() {
+    return std::filesystem::exists(kMolecules) ? testing_support::read_file(kMolecules.string()) : kSmallDb;
+}
+
+bool have(const std::string& program) { return testing_support::run_in("/", "command -v " + program).status == 0; }
+
+std::string with_stand_in_sbatch(const TempDir& dir, const std::string& job) {
+    std::filesystem::create_directory(dir.file("bin"));
+    testing_support::write_file(dir.file("bin/sbatch"), "#!/bin/sh\necho \"$@\" >> \"$SBATCH_CALLS\"\necho " + job + "\n");
+    std::filesystem::permissions(dir.file("bin/sbatch"), std::filesystem::perms::owner_all);
+    return "PATH=" + shell_word(dir.file("bin")) + ":\"$PATH\" SBATCH_CALLS=" + shell_word(dir.file("calls.txt")) +
+           " OMVIK=" + shell_word(kOmvik) + " ";
+}
+
 std::string shell_word(const std::string& text) {
     std::string out = "'";
     for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);

@@ -25,6 +25,18 @@ inline const std::string kSmallDb =
     "#g0 3 C O C 2 0 1 1 2\n#g1 1 Na 0\n#g2 4 C C O N 3 0 1 1 2 2 3\n#g3 2 N O 1 0 1\n"
     "#g4 3 O C C 2 0 1 0 2\n#g5 4 C O N C 3 0 1 1 2 2 3\n";
 
+// The shared molecules when they are there, else the small database.
+std::string sample_db();
+
+// Whether `program` is on PATH.
+bool have(const std::string& program);
+
+// sbatch stood in for, in DIR/bin: it notes each call's arguments, one
+// line a call, in DIR/calls.txt and gives the job id `job`. Returns the
+// environment words that put it first on PATH and take omvik from the
+// build, to begin a command with.
+std::string with_stand_in_sbatch(const TempDir& dir, const std::string& job);
+
 // `text` single-quoted for the shell.
 std::string shell_word(const std::string& text);
 
