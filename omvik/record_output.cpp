@@ -36,8 +36,10 @@ uint64_t end_of_graph_at(std::ifstream& in, uint64_t offset) {
     if (!reader->readGraph(&graph)) return offset + reader->stop_offset();
     MstlGraph after(1);
     reader->readGraph(&after);
-    // A header read after it begins what follows it, a graph or not.
-    return offset + (reader->header_offset() > 0 ? reader->header_offset() : reader->stop_offset());
+    // A header read after it begins what follows it, a graph or not; a
+    // graph whose last token ends the data leaves the reader nothing to try.
+    if (reader->header_offset() > 0) return offset + reader->header_offset();
+    return offset + (reader->last_stop() == ReadStop::stream_unusable ? reader->bytes_read() : reader->stop_offset());
 }
 
 // The ranges of a text database's graphs, from their offsets (found by a
