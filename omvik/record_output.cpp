@@ -161,6 +161,9 @@ bool RecordOutput::write_records(OutputBuffer& out, const Reporter& report) {
         if (!copy.open(report)) return false;
         if (!written && ranges.header.end > ranges.header.begin && !copy.copy(ranges.header, out, report)) return false;
         for (; next != stop; ++next) {
+            // Once the output has failed there is no use reading on: the
+            // caller says why.
+            if (!out.ok()) return true;
             const auto graph = static_cast<uint64_t>(*next - part.first_graph);
             if (graph >= ranges.graphs.size()) {
                 report.problem(source.ranges.empty() ? source.file : source.ranges,
