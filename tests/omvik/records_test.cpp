@@ -48,15 +48,16 @@ const char* const kEthanolRecord =
     "\n"
     "$$$$\n";
 
-// A bond to an atom the block does not hold: RDKit rejects it, so the
-// graphs after it are numbered one less than their records.
-const char* const kBrokenRecord =
-    "broken\n"
+// Only hydrogens: no graph, so the graphs after it are numbered one less
+// than their records.
+const char* const kHydrogenRecord =
+    "hydrogen\n"
     "     RDKit          2D\n"
     "\n"
-    "  1  1  0  0  0  0  0  0  0  0999 V2000\n"
-    "    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
-    "  1  9  1  0\n"
+    "  2  1  0  0  0  0  0  0  0  0999 V2000\n"
+    "    0.0000    0.0000    0.0000 H   0  0  0  0  0  0  0  0  0  0  0  0\n"
+    "    0.7500    0.0000    0.0000 H   0  0  0  0  0  0  0  0  0  0  0  0\n"
+    "  1  2  1  0\n"
     "M  END\n"
     "$$$$\n";
 
@@ -101,7 +102,7 @@ struct FormatCase {
 
 const std::vector<FormatCase> kFormatCases = {
     {"SD records with their data fields, one skipped before them, the last without a newline", "mols.sdf",
-     std::string(kEthanolRecord) + kBrokenRecord + kMethaneRecord + kFormamideRecord, "--smiles CO",
+     std::string(kEthanolRecord) + kHydrogenRecord + kMethaneRecord + kFormamideRecord, "--smiles CO",
      std::string(kEthanolRecord) + kFormamideRecord + "\n", 0, true},
     // A graph both queries match is written once, in graph order, whatever
     // order the queries find them in.
