@@ -94,7 +94,7 @@ struct FormatCase {
     const char* what;
     const char* file;  // a name ending in ".gz" is written gzipped
     std::string bytes;
-    const char* query;  // the options that give the queries
+    const char* options;  // the queries and any other option
     std::string records;
     int status;
     bool needs_chem;
@@ -123,6 +123,8 @@ const std::vector<FormatCase> kFormatCases = {
      0, true},
     {"SMILES lines read back through gzip", "mols.smi.gz", "CCO ethanol\n[Na+].[Cl-]\nOCCO glycol\n", "--smiles CO",
      "CCO ethanol\nOCCO glycol\n", 0, true},
+    {"SMILES lines whose conversion is kept elsewhere", "mols.smi", "CCO ethanol\n[Na+].[Cl-]\n",
+     "--cache conversions --smiles CO", "CCO ethanol\n", 0, true},
     {"no record of a file without a match", "mols.smi", "CCO ethanol\n", "--smiles N", "", 1, true},
     // Blank lines belong to the graph before them; the end line is written
     // once, at the end, whether the file has one or not.
@@ -138,6 +140,9 @@ const std::vector<FormatCase> kFormatCases = {
     {"text graphs over several lines, the last without a newline", "db.txt",
      "#a 2 C O\n1 0 1\n#b 1 N 0\n#c 3\nN C\nO 2 1 2\n0 1", "q.txt", "#a 2 C O\n1 0 1\n#c 3\nN C\nO 2 1 2\n0 1\n", 0,
      false},
+    // Its conversion holds the same bytes, which give its records.
+    {"text graphs of a gzipped database", "db.txt.gz", "#a 2 C O 1 0 1\n#b 1 N 0\n#c 2 O C 1 0 1", "q.txt",
+     "#a 2 C O 1 0 1\n#c 2 O C 1 0 1\n", 0, false},
 };
 
 class Records : public testing::TestWithParam<FormatCase> {};
@@ -155,7 +160,7 @@ TEST_P(Records, AreWrittenAsTheyStandInTheDatabase) {
         ASSERT_EQ(run_in(dir.path().string(), "gzip " + plain).status, 0);
     }
     write_file(dir.file("q.txt"), "#co 2 C O 1 0 1\n");
-    const RunResult run = omvik_in(dir, "query --build -q " + file + " " + c.query + " --records");
+    const RunResult run = omvik_in(dir, "query --build -q " + file + " " + c.options + " --records");
     EXPECT_EQ(run.status, c.status) << run.err;
     EXPECT_EQ(run.out, c.records);
 }
