@@ -323,6 +323,7 @@ TEST(RecordsOverManyGraphs, AreThoseOfTheGraphsGraphsNamesThroughShardsThreadsAn
         {"db.txt", "-j 8"},
         {"db.txt", "-j 8 --limit 500"},
         {"db.txt", "--limit 1"},
+        {"db.txt", "--max-per-graph 1 --unique"},
         {"shards/manifest.tsv", "-j 1"},
         {"shards/manifest.tsv", "-j 8 --limit 700"},
     };
