@@ -5,6 +5,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "chem/chem_record.h"
 #include "chem/ordered_batches.h"
@@ -15,6 +16,7 @@
 #include "formats/byte_input.h"
 #include "formats/file_lines.h"
 #include "formats/graph_writer.h"
+#include "formats/record_ranges.h"
 #include "formats/sd_records.h"
 #include "formats/smiles_line.h"
 #include "indexing/replacing_file.h"
@@ -36,15 +38,18 @@ using RecordBatch = std::vector<ChemRecord>;
 using ConvertedBatch = std::vector<ConvertedRecord>;
 using NextRecord = std::function<bool(ChemRecord&)>;
 
-NextRecord smiles_file_records(FileLines& lines, const ChemistrySettings& settings) {
-    return [&lines, &settings, records = uint64_t{0}](ChemRecord& record) mutable {
+// `title` gets the range of the file's title line, if it has one.
+NextRecord smiles_file_records(FileLines& lines, const ChemistrySettings& settings, ByteRange& title) {
+    return [&lines, &settings, &title, records = uint64_t{0}](ChemRecord& record) mutable {
         std::string_view line;
         while (lines.next(line)) {
             SmilesLine split =
                 split_smiles_line(line, lines.line_number(), settings.smiles_column, settings.name_column);
-            if (split.kind == SmilesLine::Kind::no_record) continue;
+            if (split.kind == SmilesLine::Kind::title) title = lines.line_range();
+            if (split.kind == SmilesLine::Kind::no_record || split.kind == SmilesLine::Kind::title) continue;
             record.number = ++records;
             record.line = lines.line_number();
+            record.range = lines.line_range();
             record.text.assign(split.smiles);
             record.name.assign(split.name);
             record.unusable.clear();
@@ -61,6 +66,7 @@ NextRecord sd_file_records(SdRecordReader& reader) {
         if (!reader.next(sd)) return false;
         record.number = ++records;
         record.line = sd.first_line;
+        record.range = sd.range;
         record.text = std::move(sd.text);
         return true;
     };
@@ -81,9 +87,10 @@ class Conversion {
 public:
     Conversion(const ChemJob& job, const Reporter& report) : job_(job), report_(report) {}
 
-    // Converts every record `next` gives into `out`; false when the job
-    // failed (said already) before its end.
-    bool run(const NextRecord& next, OutputBuffer& out) {
+    // Converts every record `next` gives into `out`, and the range of each
+    // graph written into `ranges` when given; false when the job failed
+    // (said already) before its end.
+    bool run(const NextRecord& next, OutputBuffer& out, RecordRangesWriter* ranges) {
         GraphWriter writer(job_.to, out);
         const bool from_smiles = job_.from == GraphFormat::smiles || !job_.smiles.empty();
         convert_in_order<RecordBatch, ConvertedBatch>(
@@ -99,14 +106,16 @@ public:
             },
             [&](const RecordBatch& batch, ConvertedBatch& converted) {
                 converted.reserve(batch.size());
-                for (const ChemRecord& record : batch)
+                for (const ChemRecord& record : batch) {
                     converted.push_back(from_smiles ? convert_smiles_record(record, job_.settings)
                                                     : convert_sd_record(record, job_.settings));
+                    converted.back().range = record.range;
+                }
             },
             [&](ConvertedBatch& converted) {
                 for (const ConvertedRecord& record : converted) {
                     if (record.converted) {
-                        writer.write(record.graph);
+                        if (writer.write(record.graph) && ranges) ranges->graph(record.range);
                         continue;
                     }
                     ++skipped_;
@@ -186,26 +195,42 @@ int run_chem_job(const ChemJob& job) {
         return kFailed;
     }
     Destination destination(job.output);
-    if (!destination.open()) {
-        report.problem(destination.shown(), destination.problem());
-        return kFailed;
-    }
+    std::unique_ptr<Destination> ranges_file;
+    if (!job.ranges.empty()) ranges_file = std::make_unique<Destination>(job.ranges);
+    for (Destination* opened : {&destination, ranges_file.get()})
+        if (opened && !opened->open()) {
+            report.problem(opened->shown(), opened->problem());
+            return kFailed;
+        }
 
     FileLines lines(input);
     SdRecordReader sd_reader(lines);
+    ByteRange title;
     NextRecord next = !job.smiles.empty()               ? argument_records(job.smiles)
-                      : job.from == GraphFormat::smiles ? smiles_file_records(lines, job.settings)
+                      : job.from == GraphFormat::smiles ? smiles_file_records(lines, job.settings, title)
                                                         : sd_file_records(sd_reader);
     Conversion conversion(job, report);
-    bool written = false;
+    bool written = false, ranges_written = false;
     {
         OutputBuffer out(destination.target());
-        if (!conversion.run(next, out)) return kFailed;
+        std::optional<OutputBuffer> ranges_out;
+        std::optional<RecordRangesWriter> ranges;
+        if (ranges_file) ranges.emplace(ranges_out.emplace(ranges_file->target()));
+        if (!conversion.run(next, out, ranges ? &*ranges : nullptr)) return kFailed;
         if (input.failed()) {
             report.problem(job.input, input.problem().text() + "; nothing was written");
             return kFailed;
         }
+        if (ranges) {
+            ranges->header(title);
+            ranges->finish();
+            ranges_written = ranges_out->flush();
+        }
         written = out.flush();
+    }
+    if (ranges_file && !ranges_file->commit(ranges_written)) {
+        report.problem(ranges_file->shown(), ranges_file->problem());
+        return kFailed;
     }
     if (!destination.commit(written)) {
         report.problem(destination.shown(), destination.problem());

@@ -20,6 +20,7 @@ struct ChemJob {
     GraphFormat from = GraphFormat::smiles;
     GraphFormat to = GraphFormat::text;
     std::string output;  // "-" is standard output; a file is replaced only when all went well
+    std::string ranges;  // where each graph's record lies in `input` (record_ranges.h); empty: not written
     ChemistrySettings settings;
     unsigned threads = 1;
     BadRecordRule bad_records = BadRecordRule::skip;

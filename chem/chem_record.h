@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "formats/byte_range.h"
 #include "formats/graph_record.h"
 #include "formats/record_problem.h"
 
@@ -16,12 +17,14 @@ struct ChemRecord {
     std::string text;      // the SMILES, or the SD record's lines
     std::string name;      // SMILES files: the name column as found, not escaped
     std::string unusable;  // why the record cannot go to RDKit, found while reading it; empty if none
+    ByteRange range;       // its bytes in the file
 };
 
 struct ConvertedRecord {
     bool converted = false;  // `graph` holds it; otherwise `problem` says why not
     GraphRecord graph;
     RecordProblem problem;
+    ByteRange range;  // the record's, for the ranges of the graphs written
 };
 
 }  // namespace omvik

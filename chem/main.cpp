@@ -33,6 +33,7 @@ int main(int argc, char** argv) {
     app.add_option("--smiles", job.smiles, "Convert these SMILES instead of a file, each named by its text")
         ->allow_extra_args(false);
     app.add_option("-o,--output", job.output, "The file to write; - is standard output")->required();
+    app.add_option("--ranges", job.ranges, "Also write where each graph's record lies in IN to this file");
     app.add_option("--from", from, "smiles or sdf")->check(CLI::IsMember({"smiles", "sdf"}));
     app.add_option("--to", to, "text or gspan")->check(CLI::IsMember({"text", "gspan"}));
     app.add_option("--atom-label", atom_label, "element, element+charge or element+aromatic")

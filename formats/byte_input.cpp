@@ -80,4 +80,23 @@ std::size_t ByteInput::read(char* data, std::size_t size) {
     }
 }
 
+bool ByteInput::skip(uint64_t size) {
+    if (problem_) return false;
+    if (!gz_) {
+        if (size > static_cast<uint64_t>(std::numeric_limits<off_t>::max()))
+            errno = EOVERFLOW;
+        else if (::lseek(fd_, static_cast<off_t>(size), SEEK_CUR) >= 0)
+            return true;
+        fail("cannot read it", std::strerror(errno));
+        return false;
+    }
+    char block[1 << 16];
+    while (size > 0) {
+        const std::size_t got = read(block, static_cast<std::size_t>(std::min<uint64_t>(size, sizeof block)));
+        if (got == 0) return !problem_;
+        size -= got;
+    }
+    return true;
+}
+
 }  // namespace omvik

@@ -7,6 +7,7 @@
 #include <zlib.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "cli/problem.h"
@@ -28,6 +29,11 @@ public:
     // end of the data and after a failure, which problem() then says (a
     // gzip stream cut short: "unexpected end of file").
     std::size_t read(char* data, std::size_t size);
+
+    // Moves `size` bytes on without handing them out: a plain file is
+    // sought (past its end, later reads give nothing), a gzipped one read.
+    // False after a failure, which problem() says.
+    bool skip(uint64_t size);
 
     bool failed() const { return static_cast<bool>(problem_); }
     const Problem& problem() const { return problem_; }

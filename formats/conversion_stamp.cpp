@@ -45,6 +45,11 @@ ConversionStamp ConversionStamp::of(const struct stat& source, GraphFormat forma
     return stamp;
 }
 
+void ConversionStamp::add_ranges(const struct stat& ranges) {
+    fields_.push_back({"ranges-size", std::to_string(ranges.st_size)});
+    fields_.push_back({"ranges-modified", nanoseconds_since_epoch(ranges.st_mtim)});
+}
+
 std::optional<ConversionStamp> ConversionStamp::parse(std::string_view text) {
     std::size_t end = text.find('\n');
     if (end == std::string_view::npos || text.substr(0, end) != kFirstLine) return std::nullopt;

@@ -2,7 +2,8 @@
 // What a converted file was made from, kept beside it as IN.omvik.stamp: the
 // source file's size and modification time (to the nanosecond), the format
 // it was read as, the settings that format reads and, for SMILES and SD
-// files, the RDKit version. Any difference makes the conversion stale.
+// files, the RDKit version; then the stamp of the file of record ranges made
+// beside it. Any difference makes the conversion stale.
 //
 // The file is a first line "omvik conversion stamp 1", then one "key value"
 // line per field; values are escaped as text-format tokens, so that each is
@@ -21,7 +22,9 @@
 namespace omvik {
 
 struct StampField {
-    std::string key;  // "size", "modified", "from", then the option it records ("atom-label"), "rdkit"
+    // "size", "modified", "from", then the option it records ("atom-label"),
+    // "rdkit", "ranges-size", "ranges-modified"
+    std::string key;
     std::string value;
 };
 
@@ -38,6 +41,9 @@ public:
     // both the atom labels, hydrogens and `rdkit_version`.
     static ConversionStamp of(const struct stat& source, GraphFormat format, const ChemistrySettings& settings,
                               std::string_view rdkit_version);
+    // Adds the size and modification time of the conversion's record
+    // ranges (record_ranges.h), so that ranges replaced since make it stale.
+    void add_ranges(const struct stat& ranges);
     // The stamp a file's text holds; nullopt when it is no stamp.
     static std::optional<ConversionStamp> parse(std::string_view text);
 

@@ -8,6 +8,7 @@ bool FileLines::refill() {
     if (at_end_) return false;
     const std::size_t kept = end_ - begin_;
     if (begin_ > 0) std::memmove(block_.data(), block_.data() + begin_, kept);
+    block_offset_ += begin_;
     begin_ = 0;
     end_ = kept;
     // A line longer than the block grows it.
@@ -30,6 +31,7 @@ bool FileLines::next(std::string_view& line) {
             line = std::string_view(block_.data() + begin_, newline - begin_);
             begin_ = newline + 1;
             ++line_number_;
+            line_range_ = {block_offset_ + (begin_ - line.size() - 1), block_offset_ + begin_};
             return true;
         }
         const std::size_t seen = end_ - begin_;
@@ -38,6 +40,7 @@ bool FileLines::next(std::string_view& line) {
     }
     if (begin_ == end_ || input_.failed()) return false;
     line = std::string_view(block_.data() + begin_, end_ - begin_);
+    line_range_ = {block_offset_ + begin_, block_offset_ + end_};
     begin_ = end_;
     ++line_number_;
     return true;

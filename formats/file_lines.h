@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "formats/byte_input.h"
+#include "formats/byte_range.h"
 
 namespace omvik {
 
@@ -22,6 +23,10 @@ public:
 
     // The 1-based number of the line `next` gave last.
     uint64_t line_number() const { return line_number_; }
+    // Where that line lies in the data, its '\n' included.
+    ByteRange line_range() const { return line_range_; }
+    // The bytes handed out so far: where the next line begins.
+    uint64_t offset() const { return line_range_.end; }
     // Whether reading stopped at a failure of the input, which says why.
     bool failed() const { return input_.failed(); }
 
@@ -38,6 +43,8 @@ private:
     std::size_t end_ = 0;    // end of the bytes read
     bool at_end_ = false;
     uint64_t line_number_ = 0;
+    uint64_t block_offset_ = 0;  // of block_'s first byte in the data
+    ByteRange line_range_;
 };
 
 }  // namespace omvik

@@ -41,6 +41,7 @@ bool GspanReader::next_content_line(std::string_view& line) {
         if (token != "t") return true;
         t_line_.assign(line);
         t_line_number_ = lines_.line_number();
+        t_line_offset_ = lines_.line_range().begin;
         have_t_line_ = true;
         return false;
     }
@@ -103,6 +104,7 @@ GspanReader::Next GspanReader::next(GraphRecord& graph, RecordProblem& problem) 
     have_t_line_ = false;
     const std::string t_line = t_line_;
     const uint64_t t_line_number = t_line_number_;
+    range_.begin = t_line_offset_;
     std::string_view rest = t_line;
     take_token(rest);  // "t"
     std::string_view hash = take_token(rest);
@@ -133,6 +135,7 @@ GspanReader::Next GspanReader::next(GraphRecord& graph, RecordProblem& problem) 
             error = "expected a 'v' or an 'e' line, " + found(kind);
         if (!error.empty()) error_line = lines_.line_number();
     }
+    range_.end = have_t_line_ ? t_line_offset_ : lines_.offset();
     if (lines_.failed()) {
         ended_ = true;
         return Next::failed;

@@ -22,6 +22,7 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "formats/byte_range.h"
 #include "formats/file_lines.h"
 #include "formats/graph_record.h"
 #include "formats/record_problem.h"
@@ -41,6 +42,9 @@ public:
     explicit GspanReader(FileLines& lines) : lines_(lines) {}
 
     Next next(GraphRecord& graph, RecordProblem& problem);
+    // Where the record `next` read last lies: from its 't' line up to the
+    // next 't' line, or the end of the data.
+    ByteRange range() const { return range_; }
 
 private:
     // Reads up to the next 't' line, which is kept for the next record.
@@ -56,6 +60,8 @@ private:
     bool have_t_line_ = false;  // t_line_ is the start of the next record
     std::string t_line_;
     uint64_t t_line_number_ = 0;
+    uint64_t t_line_offset_ = 0;
+    ByteRange range_;
     uint64_t records_ = 0;
     std::unordered_set<uint64_t> edges_seen_;
 };

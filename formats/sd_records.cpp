@@ -39,11 +39,16 @@ bool SdRecordReader::next(SdRecord& record) {
     std::string_view line;
     while (lines_.next(line)) {
         if (trailing_trimmed(line) == "$$$$") {
+            record.range.end = lines_.offset();
             if (content) return true;
             record.text.clear();
             continue;
         }
-        if (record.text.empty()) record.first_line = lines_.line_number();
+        if (record.text.empty()) {
+            record.first_line = lines_.line_number();
+            record.range.begin = lines_.line_range().begin;
+        }
+        record.range.end = lines_.offset();
         content = content || !trimmed(line).empty();
         record.text.append(line.data(), line.size());
         record.text += '\n';

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "formats/byte_range.h"
 #include "formats/file_lines.h"
 
 namespace omvik {
@@ -17,6 +18,7 @@ namespace omvik {
 struct SdRecord {
     std::string text;         // its lines, each ending in '\n', without the "$$$$" line
     uint64_t first_line = 0;  // 1-based line of the title line
+    ByteRange range;          // its bytes in the file, from the title line to its "$$$$" line included
 };
 
 class SdRecordReader {

@@ -48,7 +48,11 @@ SmilesLine split_smiles_line(std::string_view line, uint64_t line_number, unsign
         split.kind = SmilesLine::Kind::missing_column;
         return split;
     }
-    if (line_number == 1 && reads_smiles(split.smiles)) return {};
+    if (line_number == 1 && reads_smiles(split.smiles)) {
+        split.kind = SmilesLine::Kind::title;
+        split.smiles = {};
+        return split;
+    }
     split.kind = SmilesLine::Kind::record;
     split.name = column_of(line, name_column, name_start);
     if (name_column > smiles_column && !split.name.empty()) split.name = line.substr(name_start);

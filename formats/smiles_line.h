@@ -6,7 +6,7 @@
 // it is that column alone (files that put the id first). Blank lines and
 // lines whose first byte that is not blank is '#' hold no record; neither
 // does a first line whose SMILES column reads "smiles" in any case, the
-// usual title line (no SMILES is spelt so).
+// usual title line (no SMILES is spelt so), told apart as `title`.
 
 #include <cstdint>
 #include <string_view>
@@ -14,7 +14,7 @@
 namespace omvik {
 
 struct SmilesLine {
-    enum class Kind { record, no_record, missing_column };
+    enum class Kind { record, no_record, title, missing_column };
     Kind kind = Kind::no_record;
     std::string_view smiles;
     std::string_view name;  // empty when the line has no name column

@@ -155,6 +155,7 @@ bool run_chem_request(const ChemRequest& request, const std::string& shown, cons
     if (request.bad_records == BadRecordRule::fail) arguments.push_back("--strict");
     if (request.bad_records == BadRecordRule::fail_queries) arguments.push_back("--queries");
     if (request.quiet) arguments.push_back("--quiet");
+    if (!request.ranges.empty()) arguments.push_back("--ranges=" + request.ranges);
     for (const std::string& smiles : request.smiles) arguments.push_back("--smiles=" + smiles);
     if (request.smiles.empty()) {
         arguments.push_back("--");

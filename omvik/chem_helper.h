@@ -36,6 +36,7 @@ struct ChemRequest {
     GraphFormat from = GraphFormat::smiles;
     GraphFormat to = GraphFormat::text;
     std::string output;  // "-": gathered into the caller's string
+    std::string ranges;  // where each graph's record lies in `input` (record_ranges.h); empty: not written
     ChemistrySettings settings;
     unsigned threads = 1;
     BadRecordRule bad_records = BadRecordRule::skip;

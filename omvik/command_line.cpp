@@ -184,6 +184,16 @@ int run_command_line(int argc, const char* const* argv) {
         plan->excludes(merged_only);
         run->excludes(merged_only);
     }
+    // A record is no line of an answer a shard's task writes for the merge.
+    query_command
+        ->add_flag("--records", query.records,
+                   "Write each database record with a match as it stands in the database (an SD record, a SMILES "
+                   "line, a gspan or text graph), once, in graph order")
+        ->excludes(count)
+        ->excludes("--names")
+        ->excludes("--format")
+        ->excludes(plan)
+        ->excludes(run);
 
     InfoOptions info;
     CLI::App* info_command = app.add_subcommand("info", "What a database holds and how its index stands");

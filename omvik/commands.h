@@ -60,6 +60,7 @@ struct QueryOptions {
     std::string output;                    // empty: standard output
     std::string format = "tsv";
     bool graphs = false;
+    bool records = false;  // --records: each graph with a match as its record in the database's file
     bool count = false;
     bool total = false;
     bool names = false;

@@ -22,12 +22,24 @@ namespace {
 struct ConversionPaths {
     std::string text;
     std::string stamp;
+    std::string ranges;  // of a format whose records are not text graphs already; empty otherwise
 };
 
-ConversionPaths conversion_paths(const std::string& db, const std::string& cache) {
+ConversionPaths conversion_paths(const std::string& db, GraphFormat format, const std::string& cache) {
     const std::string base =
         cache.empty() ? db : (std::filesystem::path(cache) / std::filesystem::path(db).filename()).string();
-    return {base + ".omvik.txt", base + ".omvik.stamp"};
+    // A gzipped text database's records are its conversion's bytes.
+    return {base + ".omvik.txt", base + ".omvik.stamp", format == GraphFormat::text ? "" : base + ".omvik.ranges"};
+}
+
+// The stamp of the conversion's ranges added to `stamp`; false when the
+// conversion should have ranges and they cannot be examined.
+bool add_ranges(const ConversionPaths& paths, ConversionStamp& stamp) {
+    if (paths.ranges.empty()) return true;
+    struct stat info;
+    if (::stat(paths.ranges.c_str(), &info) != 0) return false;
+    stamp.add_ranges(info);
+    return true;
 }
 
 bool exists(const std::string& path) {
@@ -44,12 +56,13 @@ std::string as_option(const std::string& key, const std::string& value) {
 
 // Why the conversion at `paths` does not stand for what `current` says it
 // was made from; empty when it does.
-std::string staleness(const ConversionPaths& paths, const ConversionStamp& current, const std::string& db) {
+std::string staleness(const ConversionPaths& paths, ConversionStamp current, const std::string& db) {
     std::ifstream in(paths.stamp, std::ios::binary);
     if (!in) return "it has no stamp " + paths.stamp + " to say what it was made from";
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const std::optional<ConversionStamp> recorded = ConversionStamp::parse(text);
     if (!recorded) return "its stamp " + paths.stamp + " is damaged";
+    if (!add_ranges(paths, current)) return "it has no record ranges " + paths.ranges;
     const std::optional<StampDifference> difference = first_difference(*recorded, current);
     if (!difference) return {};
     if (difference->key == "size" || difference->key == "modified") return db + " has changed since it was converted";
@@ -58,6 +71,7 @@ std::string staleness(const ConversionPaths& paths, const ConversionStamp& curre
                difference->current;
     if (difference->key == "from")
         return "it was converted from " + difference->recorded + ", not " + difference->current;
+    if (difference->key.rfind("ranges-", 0) == 0) return "its record ranges " + paths.ranges + " are not the ones made with it";
     return "it was converted " + as_option(difference->key, difference->recorded) + ", not " +
            as_option(difference->key, difference->current);
 }
@@ -67,11 +81,13 @@ bool convert(const std::string& db, GraphFormat format, const SourceOptions& sou
              const ConversionPaths& paths, const Reporter& report) {
     const BadRecordRule rule = choice.strict ? BadRecordRule::fail : BadRecordRule::skip;
     if (!is_chemistry(format))
-        return convert_graph_file_to({db, format, GraphFormat::text, rule}, paths.text, choice.quiet, report);
+        return convert_graph_file_to({db, format, GraphFormat::text, rule}, paths.text, choice.quiet, report,
+                                     paths.ranges);
     ChemRequest request;
     request.input = db;
     request.from = format;
     request.output = paths.text;
+    request.ranges = paths.ranges;
     request.settings = source.chemistry;
     request.threads = choice.threads;
     request.bad_records = rule;
@@ -79,14 +95,17 @@ bool convert(const std::string& db, GraphFormat format, const SourceOptions& sou
     return run_chem_request(request, db, report);
 }
 
+// A name whose format cannot be told is read as a text database, whose
+// reader says what is wrong with it.
+GraphFormat format_read_as(const std::string& db, const SourceOptions& source) {
+    return (source.from.empty() ? format_of_file(db) : format_named(source.from)).value_or(GraphFormat::text);
+}
+
 }  // namespace
 
 std::optional<std::string> text_database(const std::string& db, const SourceOptions& source,
                                          const ConversionChoice& choice, const Reporter& report) {
-    // A name whose format cannot be told is read as a text database, whose
-    // reader says what is wrong with it.
-    const GraphFormat format =
-        (source.from.empty() ? format_of_file(db) : format_named(source.from)).value_or(GraphFormat::text);
+    const GraphFormat format = format_read_as(db, source);
     if (format == GraphFormat::text && !gzip_named(db)) return db;
 
     std::string rdkit_version;
@@ -113,7 +132,7 @@ std::optional<std::string> text_database(const std::string& db, const SourceOpti
         return std::nullopt;
     }
 
-    const ConversionPaths paths = conversion_paths(db, source.cache);
+    const ConversionPaths paths = conversion_paths(db, format, source.cache);
     const ConversionStamp current = ConversionStamp::of(info, format, source.chemistry, rdkit_version);
     if (exists(paths.text)) {
         const std::string stale = staleness(paths, current, db);
@@ -138,17 +157,30 @@ std::optional<std::string> text_database(const std::string& db, const SourceOpti
         return std::nullopt;
     }
     if (!convert(db, format, source, choice, paths, report)) return std::nullopt;
+    ConversionStamp made = current;
+    if (!add_ranges(paths, made)) {
+        report.problem(paths.ranges, std::string("cannot examine it (") + std::strerror(errno) + ")");
+        return std::nullopt;
+    }
     ReplaceOptions stamp_options;
     stamp_options.regular_target_only = true;
     const Problem problem = write_replacing(
         paths.stamp,
         [&](OutputBuffer& out) {
-            const std::string text = current.text();
+            const std::string text = made.text();
             out.put(text.data(), text.size());
         },
         stamp_options);
     if (problem) report.problem(paths.stamp, problem.text() + "; the conversion will be made again next time");
     return paths.text;
+}
+
+RecordSource record_source(const std::string& db, const SourceOptions& source) {
+    const GraphFormat format = format_read_as(db, source);
+    if (format == GraphFormat::text && !gzip_named(db)) return {db, format, ""};
+    const ConversionPaths paths = conversion_paths(db, format, source.cache);
+    if (paths.ranges.empty()) return {paths.text, format, ""};
+    return {db, format, paths.ranges};
 }
 
 namespace {

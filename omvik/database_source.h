@@ -11,6 +11,7 @@
 #include <string>
 
 #include "commands.h"
+#include "formats/file_format.h"
 #include "reporter.h"
 
 namespace omvik {
@@ -28,6 +29,20 @@ struct ConversionChoice {
 // `report`.
 std::optional<std::string> text_database(const std::string& db, const SourceOptions& source,
                                          const ConversionChoice& choice, const Reporter& report);
+
+// What the records of a database are copied from (omvik query --records).
+struct RecordSource {
+    std::string file;  // whose bytes are copied; ".gz": read through gzip
+    GraphFormat format = GraphFormat::text;
+    // The conversion's record ranges in `file`; empty: `file` is a text
+    // database, whose graphs are its records.
+    std::string ranges;
+};
+
+// Where the records of `db`, read as `source` says, lie: a text database
+// itself (a gzipped one: its conversion), any other format the file with
+// its conversion's ranges.
+RecordSource record_source(const std::string& db, const SourceOptions& source);
 
 // A command's options with the database replaced by the text database it
 // stands for: build remakes a stale conversion, query with --build, info

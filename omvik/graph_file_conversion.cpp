@@ -60,11 +60,15 @@ private:
 // stopping the conversion.
 class Records {
 public:
-    Records(const GraphFileJob& job, GraphWriter& writer, const Reporter& report, ConversionCounts& counts)
-        : job_(job), writer_(writer), report_(report), counts_(counts) {}
+    Records(const GraphFileJob& job, GraphWriter& writer, RecordRangesWriter* ranges, const Reporter& report,
+            ConversionCounts& counts)
+        : job_(job), writer_(writer), ranges_(ranges), report_(report), counts_(counts) {}
 
-    void graph(const GraphRecord& graph) {
-        if (writer_.write(graph)) ++counts_.graphs;
+    // `range`: where the graph's record lies in the input.
+    void graph(const GraphRecord& graph, ByteRange range) {
+        if (!writer_.write(graph)) return;
+        ++counts_.graphs;
+        if (ranges_) ranges_->graph(range);
     }
     // False when the conversion must stop.
     bool bad(const RecordProblem& problem) {
@@ -80,6 +84,7 @@ public:
 private:
     const GraphFileJob& job_;
     GraphWriter& writer_;
+    RecordRangesWriter* ranges_;
     const Reporter& report_;
     ConversionCounts& counts_;
 };
@@ -113,7 +118,7 @@ bool convert_gspan(const GraphFileJob& job, Records& records, const Reporter& re
     RecordProblem problem;
     for (;;) {
         switch (reader.next(graph, problem)) {
-            case GspanReader::Next::graph: records.graph(graph); break;
+            case GspanReader::Next::graph: records.graph(graph, reader.range()); break;
             case GspanReader::Next::bad_record:
                 if (!records.bad(problem)) return false;
                 break;
@@ -204,7 +209,7 @@ bool convert_text(const GraphFileJob& job, Records& records, const Reporter& rep
                 record.edges.emplace_back(static_cast<uint32_t>(number), static_cast<uint32_t>(*it));
         }
         if (!undeclared) {
-            records.graph(record);
+            records.graph(record, {});
             continue;
         }
         RecordProblem problem{static_cast<uint64_t>(graph.graph_no) + 1, lines.line_at(reader.header_offset()),
@@ -220,31 +225,48 @@ bool convert_text(const GraphFileJob& job, Records& records, const Reporter& rep
 
 }  // namespace
 
-bool convert_graph_file(const GraphFileJob& job, OutputBuffer& out, const Reporter& report, ConversionCounts& counts) {
+bool convert_graph_file(const GraphFileJob& job, OutputBuffer& out, const Reporter& report, ConversionCounts& counts,
+                        RecordRangesWriter* ranges) {
     if (job.from == GraphFormat::text && job.to == GraphFormat::text) return copy_text(job, out, report, counts);
     GraphWriter writer(job.to, out);
-    Records records(job, writer, report, counts);
+    Records records(job, writer, ranges, report, counts);
     const bool converted =
         job.from == GraphFormat::gspan ? convert_gspan(job, records, report) : convert_text(job, records, report);
     if (converted) writer.finish();
+    if (converted && ranges) ranges->finish();
     return converted;
 }
 
-bool convert_graph_file_to(const GraphFileJob& job, const std::string& output, bool quiet, const Reporter& report) {
+bool convert_graph_file_to(const GraphFileJob& job, const std::string& output, bool quiet, const Reporter& report,
+                           const std::string& ranges_path) {
     const auto started = std::chrono::steady_clock::now();
     ReplaceOptions options;
     options.regular_target_only = true;
     ReplacingFile file(output, options);
+    std::optional<ReplacingFile> ranges_file;
+    if (!ranges_path.empty()) ranges_file.emplace(ranges_path, options);
     if (!file.open()) {
         report.problem(output, file.problem().text());
         return false;
     }
+    if (ranges_file && !ranges_file->open()) {
+        report.problem(ranges_path, ranges_file->problem().text());
+        return false;
+    }
     ConversionCounts counts;
-    bool written = false;
+    bool written = false, ranges_written = true;
     {
         OutputBuffer out(file);
-        if (!convert_graph_file(job, out, report, counts)) return false;
+        std::optional<OutputBuffer> ranges_out;
+        std::optional<RecordRangesWriter> ranges;
+        if (ranges_file) ranges.emplace(ranges_out.emplace(*ranges_file));
+        if (!convert_graph_file(job, out, report, counts, ranges ? &*ranges : nullptr)) return false;
         written = out.flush();
+        if (ranges_out) ranges_written = ranges_out->flush();
+    }
+    if (ranges_file && (!ranges_written || !ranges_file->commit())) {
+        report.problem(ranges_path, ranges_file->problem() ? ranges_file->problem().text() : "cannot write it");
+        return false;
     }
     if (!written || !file.commit()) {
         report.problem(output, file.problem() ? file.problem().text() : "cannot write it");

@@ -12,6 +12,7 @@
 
 #include "formats/file_format.h"
 #include "formats/record_problem.h"
+#include "formats/record_ranges.h"
 #include "indexing/output_buffer.h"
 #include "reporter.h"
 
@@ -31,13 +32,18 @@ struct ConversionCounts {
     uint64_t bytes = 0;
 };
 
-// Writes the conversion into `out`; false after a failure, which `report`
-// has said (the input cannot be read, a text database cannot be read to
-// its clean end, a bad record under a failing rule).
-bool convert_graph_file(const GraphFileJob& job, OutputBuffer& out, const Reporter& report, ConversionCounts& counts);
+// Writes the conversion into `out`, and, when given, where each graph's
+// record lies in a gspan input into `ranges`; false after a failure, which
+// `report` has said (the input cannot be read, a text database cannot be
+// read to its clean end, a bad record under a failing rule).
+bool convert_graph_file(const GraphFileJob& job, OutputBuffer& out, const Reporter& report, ConversionCounts& counts,
+                        RecordRangesWriter* ranges = nullptr);
 
-// The same into the file `output`, written through a temporary file renamed
-// onto it only when all went well; says the summary unless `quiet`.
-bool convert_graph_file_to(const GraphFileJob& job, const std::string& output, bool quiet, const Reporter& report);
+// The same into the file `output`, and of a gspan input the ranges into
+// the file `ranges` unless it is empty, each written through a temporary
+// file renamed onto it only when all went well; says the summary unless
+// `quiet`.
+bool convert_graph_file_to(const GraphFileJob& job, const std::string& output, bool quiet, const Reporter& report,
+                           const std::string& ranges = {});
 
 }  // namespace omvik

@@ -5,11 +5,13 @@
 #include "query_inputs.h"
 #include "query_runner.h"
 #include "query_settings.h"
+#include "record_output.h"
 
 namespace omvik {
 
 int answer_over_parts(const QueryOptions& options, const std::vector<std::unique_ptr<DatabasePart>>& parts,
-                      double load_seconds, ProgressLine& progress, const Reporter& report) {
+                      double load_seconds, ProgressLine& progress, const Reporter& report,
+                      std::vector<RecordSource> record_sources) {
     RunSettings settings = run_settings_of(options);
     settings.load_seconds = load_seconds;
 
@@ -30,7 +32,17 @@ int answer_over_parts(const QueryOptions& options, const std::vector<std::unique
                 progress.update(progress_text(verified, 0, 0, verified, matches, progress.elapsed_seconds()));
         };
     ExitStatus status;
-    const uint64_t matches = answer_queries(inputs, settings, output.records(), output.stats(), report, status, on_progress);
+    uint64_t matches = 0;
+    if (options.records) {
+        RecordOutput records(inputs.parts, std::move(record_sources));
+        {
+            OutputBuffer hits(records);
+            matches = answer_queries(inputs, settings, hits, output.stats(), report, status, on_progress);
+        }
+        if (status.code() != ExitStatus::kFailed && !records.write_records(output.records(), report)) status.failed();
+    } else {
+        matches = answer_queries(inputs, settings, output.records(), output.stats(), report, status, on_progress);
+    }
     progress.clear();
     return output.finish(status.code(), matches > 0, report);
 }

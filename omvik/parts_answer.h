@@ -2,19 +2,23 @@
 // The answer of omvik query over database parts already opened (a whole
 // database is one part): the queries read with the first part's labels and
 // relabelled for the others, answered into standard output or -o FILE and
-// --stats FILE. Returns the exit status.
+// --stats FILE. With --records, `record_sources` hold the records of the
+// parts, one each (empty: each part's own text database; record_output.h).
+// Returns the exit status.
 
 #include <memory>
 #include <vector>
 
 #include "commands.h"
 #include "database_part.h"
+#include "database_source.h"
 #include "progress_line.h"
 #include "reporter.h"
 
 namespace omvik {
 
 int answer_over_parts(const QueryOptions& options, const std::vector<std::unique_ptr<DatabasePart>>& parts,
-                      double load_seconds, ProgressLine& progress, const Reporter& report);
+                      double load_seconds, ProgressLine& progress, const Reporter& report,
+                      std::vector<RecordSource> record_sources = {});
 
 }  // namespace omvik

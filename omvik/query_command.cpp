@@ -48,7 +48,8 @@ int run_query(const QueryOptions& asked) {
     std::vector<std::unique_ptr<DatabasePart>> parts;
     parts.push_back(open_database_part(options.db, options, report));
     if (!parts[0]) return ExitStatus::kFailed;
-    return answer_over_parts(options, parts, seconds_between(load_start, Clock::now()), progress, report);
+    return answer_over_parts(options, parts, seconds_between(load_start, Clock::now()), progress, report,
+                             {record_source(asked.db, asked.source)});
 }
 
 }  // namespace omvik

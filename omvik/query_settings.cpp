@@ -5,7 +5,7 @@ namespace omvik {
 ResultMode mode_of(const QueryOptions& options) {
     if (options.total) return ResultMode::total;
     if (options.count) return ResultMode::count;
-    if (options.graphs) return ResultMode::graphs;
+    if (options.graphs || options.records) return ResultMode::graphs;
     return ResultMode::matches;
 }
 

@@ -32,9 +32,9 @@ TEST(SmilesLine, SplitsColumnsTheNameRunningToTheEndOfTheLineAfterTheSmiles) {
         {" \t\r", 2, 1, 2, Kind::no_record, "", ""},
         {"  # a comment", 2, 1, 2, Kind::no_record, "", ""},
         // The usual title line, on the first line only.
-        {"SMILES Name", 1, 1, 2, Kind::no_record, "", ""},
-        {"smiles", 1, 1, 2, Kind::no_record, "", ""},
-        {"ID Smiles", 1, 2, 1, Kind::no_record, "", ""},
+        {"SMILES Name", 1, 1, 2, Kind::title, "", ""},
+        {"smiles", 1, 1, 2, Kind::title, "", ""},
+        {"ID Smiles", 1, 2, 1, Kind::title, "", ""},
         {"SMILES Name", 2, 1, 2, Kind::record, "SMILES", "Name"},
     };
     for (const Case& c : cases) {

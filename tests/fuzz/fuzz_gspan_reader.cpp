@@ -3,12 +3,14 @@
 // into undefined behaviour. What it gives must hold together: labels and
 // names are single tokens, edges join declared nodes, each once. Written in
 // the text format, the graphs read back the same with the engine's reader;
-// written as gspan, they read back the same with this reader.
+// written as gspan, they read back the same with this reader. Each record
+// lies where its range says, from its 't' line on, after the one before.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <utility>
@@ -23,25 +25,43 @@ namespace {
 
 using omvik::GraphRecord;
 
+std::string read_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 bool is_token(const std::string& text) {
     for (char c : text)
         if (c == ' ' || (c >= '\t' && c <= '\r')) return false;
     return true;
 }
 
+void check_range(omvik::ByteRange range, const std::string& bytes, uint64_t& reached) {
+    if (range.begin < reached || range.end < range.begin || range.end > bytes.size()) std::abort();
+    const std::size_t first = bytes.find_first_not_of(" \t\v\f\r", range.begin);
+    if (first == std::string::npos || bytes[first] != 't') std::abort();
+    reached = range.end;
+}
+
 std::vector<GraphRecord> read_gspan(const std::string& path) {
     omvik::ByteInput input;
     if (!input.open(path)) std::abort();
+    const std::string bytes = read_bytes(path);
     omvik::FileLines lines(input);
     omvik::GspanReader reader(lines);
     std::vector<GraphRecord> graphs;
     GraphRecord graph;
     omvik::RecordProblem problem;
+    uint64_t reached = 0;
     for (;;) {
         switch (reader.next(graph, problem)) {
-            case omvik::GspanReader::Next::graph: graphs.push_back(graph); continue;
+            case omvik::GspanReader::Next::graph:
+                check_range(reader.range(), bytes, reached);
+                graphs.push_back(graph);
+                continue;
             case omvik::GspanReader::Next::bad_record:
                 if (problem.line == 0 || problem.what.empty()) std::abort();
+                check_range(reader.range(), bytes, reached);
                 continue;
             default: return graphs;
         }
