@@ -15,20 +15,20 @@ int run_version() {
     std::vector<std::string> lines = {std::string("omvik ") + OMVIK_VERSION};
     std::string why;
     const std::string helper = find_chem_helper(why);
+    int status = 0;
     if (helper.empty()) {
         lines.push_back("no omvik-chem: " + why);
-        return print_plan(lines, report);
+    } else {
+        std::string answer, problem;
+        status = run_chem_helper(helper, {"--version"}, problem, &answer);
+        if (status < 0) report.problem(problem);
+        if (status == 0) {
+            if (!answer.empty() && answer.back() == '\n') answer.pop_back();
+            lines.push_back(answer + " (" + helper + ")");
+        }
     }
-    std::string answer, problem;
-    const int status = run_chem_helper(helper, {"--version"}, problem, &answer);
-    if (status < 0) report.problem(problem);
-    if (status != 0) {
-        print_plan(lines, report);
-        return ExitStatus::kFailed;
-    }
-    if (!answer.empty() && answer.back() == '\n') answer.pop_back();
-    lines.push_back(answer + " (" + helper + ")");
-    return print_plan(lines, report);
+    const int written = print_plan(lines, report);
+    return status == 0 ? written : ExitStatus::kFailed;
 }
 
 }  // namespace omvik
