@@ -27,6 +27,8 @@ int main(int argc, char** argv) {
 
     CLI::App app{"omvik-chem: SMILES and SD files as graphs, for omvik"};
     app.name("omvik-chem");
+    app.set_version_flag("--version", std::string("omvik-chem ") + OMVIK_VERSION + ", RDKit " + RDKit::rdkitVersion,
+                         "Print omvik-chem's version and the RDKit version it reads molecules with, and exit");
     omvik::ChemJob job;
     std::string from = "smiles", to = "text", atom_label = "element";
     app.add_option("IN", job.input, "A SMILES or SD file (.gz: read through gzip)");
@@ -53,6 +55,9 @@ int main(int argc, char** argv) {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
         std::cout << app.help();
+        return 0;
+    } catch (const CLI::CallForVersion& version) {
+        std::cout << version.what() << "\n";
         return 0;
     } catch (const CLI::ParseError& error) {
         std::cerr << "omvik-chem: " << error.what() << "\n" << app.help();

@@ -8,15 +8,20 @@
 # Boost headers they include. Sets RDKit_FOUND, RDKit_INCLUDE_DIR and
 # RDKit_VERSION ("2022.09.3"), read from the name the RDGeneral library's
 # link resolves to (libRDKitRDGeneral.so.1.2022.09.3): RDKit's own version
-# header is not configured in these packages.
+# header is not configured in these packages. Where RDKit is not found,
+# RDKit_MISSING_PACKAGE names the Debian package to install: librdkit-dev,
+# or libboost-dev when RDKit stands but Boost's headers do not.
 
 find_path(RDKit_INCLUDE_DIR GraphMol/ROMol.h PATH_SUFFIXES rdkit)
 
+set(_rdkit_components_found TRUE)
 foreach(_component IN LISTS RDKit_FIND_COMPONENTS)
   find_library(RDKit_${_component}_LIBRARY NAMES RDKit${_component})
   mark_as_advanced(RDKit_${_component}_LIBRARY)
   if(RDKit_${_component}_LIBRARY)
     set(RDKit_${_component}_FOUND TRUE)
+  else()
+    set(_rdkit_components_found FALSE)
   endif()
 endforeach()
 
@@ -32,11 +37,25 @@ endif()
 # RDKit's headers include Boost's.
 find_package(Boost QUIET)
 
+set(RDKit_MISSING_PACKAGE "")
+if(NOT RDKit_INCLUDE_DIR OR NOT RDKit_RDGeneral_LIBRARY OR NOT _rdkit_components_found)
+  set(RDKit_MISSING_PACKAGE librdkit-dev)
+  set(_rdkit_reason "RDKit's C++ headers and libraries are not installed (Debian: librdkit-dev)")
+elseif(NOT RDKit_VERSION)
+  set(RDKit_MISSING_PACKAGE librdkit-dev)
+  set(_rdkit_reason "the name of ${_rdkit_real} does not tell RDKit's version (Debian: librdkit-dev)")
+elseif(NOT Boost_FOUND)
+  # librdkit-dev does not depend on the Boost headers its own headers include.
+  set(RDKit_MISSING_PACKAGE libboost-dev)
+  set(_rdkit_reason "RDKit is installed, but not the Boost headers that its headers include (Debian: libboost-dev)")
+endif()
+
 include(FindPackageHandleStandardArgs)
 find_package_handle_standard_args(RDKit
   REQUIRED_VARS RDKit_INCLUDE_DIR RDKit_RDGeneral_LIBRARY RDKit_VERSION Boost_FOUND
   VERSION_VAR RDKit_VERSION
-  HANDLE_COMPONENTS)
+  HANDLE_COMPONENTS
+  REASON_FAILURE_MESSAGE "${_rdkit_reason}")
 
 if(RDKit_FOUND)
   foreach(_component IN LISTS RDKit_FIND_COMPONENTS)
@@ -50,4 +69,6 @@ if(RDKit_FOUND)
   endforeach()
 endif()
 unset(_component)
+unset(_rdkit_components_found)
+unset(_rdkit_reason)
 unset(_rdkit_real)

@@ -72,12 +72,13 @@ std::string chem_rdkit_version() {
 }
 
 std::string find_chem_helper(std::string& why) {
-    if (chem_rdkit_version().empty()) {
-        why =
-            "omvik was built without RDKit, which SMILES and SD files need (install librdkit-dev and build omvik "
-            "again)";
-        return {};
-    }
+#ifndef OMVIK_RDKIT_VERSION
+    // The package is the one CMake found missing, RDKit's or the Boost
+    // headers RDKit's headers need.
+    why = "omvik was built without RDKit, which SMILES and SD files need (install " OMVIK_RDKIT_MISSING_PACKAGE
+          " and build omvik again)";
+    return {};
+#endif
     const std::string folder = own_folder();
     if (!folder.empty() && is_executable_file(folder + "/" + kHelperName)) return folder + "/" + kHelperName;
     std::string found = on_path();

@@ -32,7 +32,7 @@ const std::string kOmvik = OMVIK;
 const std::string kConsole = OMVIK_CONSOLE;
 
 // Read-only data beside the project; the tests that read it skip without it.
-const fs::path kSharedData = "/work/shared/data";
+const fs::path kSharedData = OMVIK_SHARED_DATA;
 
 // The sanitizers slow every process down some thirtyfold: their builds
 // answer every third query file of the shared data.
@@ -1270,25 +1270,31 @@ TEST(BuildCommand, RefusesAJobCountOfZero) {
 // The shared databases take long under the sanitizers; the small fixtures
 // above run there.
 #ifndef OMVIK_SANITIZED
-TEST(BuildCommand, WritesTheConsolesIndexOfTheSharedDatabasesWithAnyNumberOfThreads) {
-    for (const char* name : {"molecules_small_db.txt", "synth_10k_db.txt"}) {
-        SCOPED_TRACE(name);
-        const fs::path db = kSharedData / name;
-        if (!fs::exists(db)) continue;
-        TempDir dir;
-        fs::copy_file(db, dir.file("db.txt"));
-        run_in(dir.path(), kConsole + " -b db.txt");
-        const std::string expected_index = read_file(dir.file("db.txt.index"));
-        for (int jobs : {1, 2, 3, 7, 16}) {
-            SCOPED_TRACE("-j " + std::to_string(jobs));
-            fs::remove(dir.file("db.txt.index"));
-            RunResult r = omvik_in(dir, "build -q -j " + std::to_string(jobs) + " db.txt");
-            EXPECT_EQ(r.status, 0);
-            EXPECT_EQ(r.err, "");
-            EXPECT_EQ(read_file(dir.file("db.txt.index")), expected_index);
-        }
+class SharedDatabaseBuilds : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(SharedDatabaseBuilds, WriteTheConsolesIndexWithAnyNumberOfThreads) {
+    const fs::path db = kSharedData / GetParam();
+    if (!fs::exists(db)) GTEST_SKIP() << db << " is not there";
+    TempDir dir;
+    fs::copy_file(db, dir.file("db.txt"));
+    run_in(dir.path(), kConsole + " -b db.txt");
+    const std::string expected_index = read_file(dir.file("db.txt.index"));
+    for (int jobs : {1, 2, 3, 7, 16}) {
+        SCOPED_TRACE("-j " + std::to_string(jobs));
+        fs::remove(dir.file("db.txt.index"));
+        RunResult r = omvik_in(dir, "build -q -j " + std::to_string(jobs) + " db.txt");
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(read_file(dir.file("db.txt.index")), expected_index);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Databases, SharedDatabaseBuilds,
+                         ::testing::Values("molecules_small_db.txt", "synth_10k_db.txt"),
+                         [](const ::testing::TestParamInfo<const char*>& test) {
+                             std::string name = test.param;
+                             return name.substr(0, name.find('_'));
+                         });
 #endif
 
 // ---------------------------------------------------------------------------

@@ -18,7 +18,7 @@ inline const std::string kOmvik = OMVIK;
 inline const std::string kScripts = OMVIK_SCRIPTS;
 
 // Read-only data beside the project; the tests that read it skip without it.
-inline const std::filesystem::path kSharedData = "/work/shared/data";
+inline const std::filesystem::path kSharedData = OMVIK_SHARED_DATA;
 inline const std::filesystem::path kMolecules = kSharedData / "molecules_small_db.txt";
 // Six small molecules, for tests that need no shared data.
 inline const std::string kSmallDb =

@@ -1,0 +1,34 @@
+#include "version.h"
+
+#include <string>
+#include <vector>
+
+#include "chem_helper.h"
+#include "command_plan.h"
+#include "exit_status.h"
+#include "reporter.h"
+
+namespace omvik {
+
+int run_version() {
+    const Reporter report;
+    std::vector<std::string> lines = {std::string("omvik ") + OMVIK_VERSION};
+    std::string why;
+    const std::string helper = find_chem_helper(why);
+    int status = 0;
+    if (helper.empty()) {
+        lines.push_back("no omvik-chem: " + why);
+    } else {
+        std::string answer, problem;
+        status = run_chem_helper(helper, {"--version"}, problem, &answer);
+        if (status < 0) report.problem(problem);
+        if (status == 0) {
+            if (!answer.empty() && answer.back() == '\n') answer.pop_back();
+            lines.push_back(answer + " (" + helper + ")");
+        }
+    }
+    const int written = print_plan(lines, report);
+    return status == 0 ? written : ExitStatus::kFailed;
+}
+
+}  // namespace omvik
