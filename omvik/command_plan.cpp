@@ -23,20 +23,12 @@ std::string absolute_path(const std::string& path) {
     return absolute.empty() ? path : absolute.string();
 }
 
-int print_plan(const std::vector<ShellLine>& lines, const Reporter& report) {
-    for (const ShellLine& line : lines)
-        if (line.has_control_value()) {
-            report.problem("--plan", "the value " + escaped_for_display(line.control_value()) +
-                                         " holds a control byte, which a plan line cannot carry (a newline would "
-                                         "start another command); rename it or give another value");
-            return ExitStatus::kFailed;
-        }
+int print_lines(const std::vector<std::string>& lines, const Reporter& report) {
     FdTarget standard_output(STDOUT_FILENO);
     bool written = true;
     {
         OutputBuffer out(standard_output);
-        for (const ShellLine& shell_line : lines) {
-            const std::string& line = shell_line.text();
+        for (const std::string& line : lines) {
             out.put(line.data(), line.size());
             out.put_byte('\n');
         }
@@ -45,6 +37,20 @@ int print_plan(const std::vector<ShellLine>& lines, const Reporter& report) {
     if (written || standard_output.reader_gone()) return ExitStatus::kFound;
     report.problem("standard output", standard_output.error());
     return ExitStatus::kFailed;
+}
+
+int print_plan(const std::vector<ShellLine>& lines, const Reporter& report) {
+    for (const ShellLine& line : lines)
+        if (line.has_control_value()) {
+            report.problem("--plan", "the value " + escaped_for_display(line.control_value()) +
+                                         " holds a control byte, which a plan line cannot carry (a newline would "
+                                         "start another command); rename it or give another value");
+            return ExitStatus::kFailed;
+        }
+    std::vector<std::string> texts;
+    texts.reserve(lines.size());
+    for (const ShellLine& line : lines) texts.push_back(line.text());
+    return print_lines(texts, report);
 }
 
 }  // namespace omvik

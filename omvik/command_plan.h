@@ -21,7 +21,10 @@ std::string this_program();
 std::string absolute_path(const std::string& path);
 
 // Writes each line and a '\n' to standard output; the exit status: 0, or 2
-// after saying that standard output could not be written. A line with a
+// after saying that standard output could not be written.
+int print_lines(const std::vector<std::string>& lines, const Reporter& report);
+
+// print_lines for a plan's lines. A line with a
 // value holding a control byte (a newline would cut it in two, and the
 // second part would run as a command of its own) is refused first, the
 // value said, and nothing is written.

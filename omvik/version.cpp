@@ -27,7 +27,7 @@ int run_version() {
             lines.push_back(answer + " (" + helper + ")");
         }
     }
-    const int written = print_plan(lines, report);
+    const int written = print_lines(lines, report);
     return status == 0 ? written : ExitStatus::kFailed;
 }
 
