@@ -6,16 +6,15 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
-#include <fstream>
 #include <memory>
 #include <mutex>
 #include <thread>
 
-#include "cli/input_file.h"
 #include "human_numbers.h"
 #include "query/candidate_search.h"
 #include "query_answer.h"
 #include "reader/graph_offsets.h"
+#include "reader/positioned_stream.h"
 
 namespace omvik {
 
@@ -120,7 +119,7 @@ public:
 
 private:
     struct Reading {
-        std::ifstream db;
+        std::unique_ptr<PositionedStream> db;
         LabelMap labels;
         std::unique_ptr<GraphReader_gff> reader;
     };
@@ -138,9 +137,9 @@ private:
     GraphReader_gff& reader_for(std::size_t part_number, int32_t graph) {
         const DatabasePart& part = *inputs_.parts[part_number];
         Reading& reading = readings_[part_number];
-        if (!reading.db.is_open()) {
-            InputFailure ignored;  // the command has opened the file already
-            open_regular_input(part.db_file, reading.db, ignored);
+        if (!reading.db) {
+            // The file the part opened, read at this thread's own position.
+            reading.db = std::make_unique<PositionedStream>(part.files.database.get());
             reading.labels = part.labels;
         }
         const std::vector<uint64_t>& offsets = part.offsets;
@@ -152,11 +151,11 @@ private:
                          offsets[first] - offsets[static_cast<std::size_t>(reader->next_graph)] > kScanRather;
         if (!reader || reader->next_graph > graph || far) {
             if (known) {
-                reader = reader_at(reading.labels, reading.db, graph, offsets[first]);
+                reader = reader_at(reading.labels, *reading.db, graph, offsets[first]);
             } else {
-                reading.db.clear();
-                reading.db.seekg(0);
-                reader = std::make_unique<GraphReader_gff>(reading.labels, reading.db);
+                reading.db->clear();
+                reading.db->seekg(0);
+                reader = std::make_unique<GraphReader_gff>(reading.labels, *reading.db);
             }
             reader->keep_names(settings_.names || settings_.format == OutputFormat::jsonl);
             reader->know_offsets(&offsets, known ? offsets[first] : 0);
@@ -244,9 +243,9 @@ private:
         // each thread start a run at its first graph instead of scanning up
         // to it.
         for (DatabasePart* part : inputs_.parts) {
-            std::ifstream db;
-            InputFailure ignored;
-            if (part->offsets.empty() && open_regular_input(part->db_file, db, ignored)) part->offsets = graph_offsets(db);
+            if (!part->offsets.empty()) continue;
+            PositionedStream db(part->files.database.get());
+            part->offsets = graph_offsets(db);
         }
         for (unsigned i = 0; i < threads_; ++i) workers_.push_back(std::make_unique<Worker>(inputs_, settings_));
         for (auto& worker : workers_) pool_.emplace_back([this, &worker] { work(*worker); });

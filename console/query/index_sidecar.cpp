@@ -62,13 +62,30 @@ SidecarRead damaged(const char* why) { return {SidecarOutcome::damaged, {why, {}
 
 }  // namespace
 
-bool stamp_of(const std::string& path, FileStamp& stamp) {
-    struct stat info;
-    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+namespace {
+
+bool stamp_from(const struct stat& info, FileStamp& stamp) {
+    if (!S_ISREG(info.st_mode)) return false;
     stamp.size = static_cast<uint64_t>(info.st_size);
     stamp.seconds = info.st_mtim.tv_sec;
     stamp.nanoseconds = static_cast<uint32_t>(info.st_mtim.tv_nsec);
     return true;
+}
+
+}  // namespace
+
+bool stamp_of(const std::string& path, FileStamp& stamp) {
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 && stamp_from(info, stamp);
+}
+
+bool stamp_of_open(int fd, FileStamp& stamp) {
+    struct stat info;
+    return ::fstat(fd, &info) == 0 && stamp_from(info, stamp);
+}
+
+bool stamp_matches(const FileStamp& found, const FileStamp& recorded) {
+    return found == recorded || (found.nanoseconds == 0 && found.size == recorded.size && found.seconds == recorded.seconds);
 }
 
 std::string sidecar_file(const std::string& db_file) { return db_file + ".index.omvik"; }
@@ -114,9 +131,9 @@ Problem write_index_sidecar(const std::string& db_file, IndexSidecar known) {
     return write_replacing(sidecar_file(db_file), [&](OutputBuffer& out) { out.put(bytes.data(), bytes.size()); });
 }
 
-SidecarRead read_index_sidecar(const std::string& path, IndexSidecar& sidecar) {
-    MappedFile file;
-    const MappedFile::Opened opened = file.open(path, false);
+namespace {
+
+SidecarRead decode_sidecar(MappedFile file, const MappedFile::Opened& opened, IndexSidecar& sidecar) {
     if (opened.outcome != MappedFile::Outcome::mapped)
         return {opened.outcome == MappedFile::Outcome::missing ? SidecarOutcome::missing : SidecarOutcome::cannot_read,
                 opened.problem};
@@ -155,6 +172,20 @@ SidecarRead read_index_sidecar(const std::string& path, IndexSidecar& sidecar) {
     return {SidecarOutcome::loaded, {}};
 }
 
+}  // namespace
+
+SidecarRead read_index_sidecar(const std::string& path, IndexSidecar& sidecar) {
+    MappedFile file;
+    const MappedFile::Opened opened = file.open(path, false);
+    return decode_sidecar(std::move(file), opened, sidecar);
+}
+
+SidecarRead read_index_sidecar_open(int fd, IndexSidecar& sidecar) {
+    MappedFile file;
+    const MappedFile::Opened opened = file.map(fd, false);
+    return decode_sidecar(std::move(file), opened, sidecar);
+}
+
 SidecarCheck check_index_sidecar(const std::string& db_file, const MappedIndex& index) {
     using State = SidecarCheck::State;
     IndexSidecar sidecar;
@@ -166,8 +197,8 @@ SidecarCheck check_index_sidecar(const std::string& db_file, const MappedIndex& 
         case SidecarOutcome::loaded: break;
     }
     FileStamp database, index_stamp;
-    if (!stamp_of(db_file, database) || !stamp_of(db_file + ".index", index_stamp) || database != sidecar.database ||
-        index_stamp != sidecar.index)
+    if (!stamp_of(db_file, database) || !stamp_of(db_file + ".index", index_stamp) ||
+        !stamp_matches(database, sidecar.database) || !stamp_matches(index_stamp, sidecar.index))
         return {State::stale, "the database or its index changed after it was written"};
     std::vector<IndexRecord> records;
     if (!sidecar.records.read_all(records)) return {State::damaged, "its record places do not match their checksums"};

@@ -36,6 +36,13 @@ struct FileStamp {
 // The stamp of `path` as it stands; false when it cannot be examined or is
 // not a regular file.
 bool stamp_of(const std::string& path, FileStamp& stamp);
+// The same of the file open on `fd`.
+bool stamp_of_open(int fd, FileStamp& stamp);
+
+// Whether a file stamped `found` now is the one stamped `recorded`: the same
+// stamp, or the same size and second where the file's time has no fraction
+// (a copy through a tool or file system that keeps whole seconds).
+bool stamp_matches(const FileStamp& found, const FileStamp& recorded);
 
 struct IndexSidecar {
     FileStamp database, index;
@@ -66,6 +73,8 @@ struct SidecarRead {
 // Maps the sidecar at `path` and checks all but its record table, whose
 // blocks are checked as they are read.
 SidecarRead read_index_sidecar(const std::string& path, IndexSidecar& sidecar);
+// The same of the sidecar open on `fd`, which stays the caller's.
+SidecarRead read_index_sidecar_open(int fd, IndexSidecar& sidecar);
 
 // Whether `db_file`'s sidecar describes the database and its index as they
 // stand, every field compared with what the files hold now; `index` is that

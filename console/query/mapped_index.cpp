@@ -60,14 +60,28 @@ constexpr const char* kBlockDamaged = "a block of the index's sidecar does not m
 }  // namespace
 
 MappedIndex::Loaded MappedIndex::load(const std::string& path, LabelMap& labels, OCPTree& tree) {
-    Loaded mapped = map(path, true);
+    return parse_whole(settle(file_.open(path, true)), labels, tree);
+}
+
+MappedIndex::Loaded MappedIndex::load(const std::string& path, LabelMap& labels, OCPTree& tree, RecordPlaces records) {
+    return parse_placed(settle(file_.open(path, false)), labels, tree, std::move(records));
+}
+
+MappedIndex::Loaded MappedIndex::load_open(int fd, LabelMap& labels, OCPTree& tree) {
+    return parse_whole(settle(file_.map(fd, true)), labels, tree);
+}
+
+MappedIndex::Loaded MappedIndex::load_open(int fd, LabelMap& labels, OCPTree& tree, RecordPlaces records) {
+    return parse_placed(settle(file_.map(fd, false)), labels, tree, std::move(records));
+}
+
+MappedIndex::Loaded MappedIndex::parse_whole(Loaded mapped, LabelMap& labels, OCPTree& tree) {
     if (mapped.outcome != Outcome::loaded) return mapped;
     omvik::Problem damage = parse(labels, tree);
     return {damage ? Outcome::damaged : Outcome::loaded, damage};
 }
 
-MappedIndex::Loaded MappedIndex::load(const std::string& path, LabelMap& labels, OCPTree& tree, RecordPlaces records) {
-    Loaded mapped = map(path, false);
+MappedIndex::Loaded MappedIndex::parse_placed(Loaded mapped, LabelMap& labels, OCPTree& tree, RecordPlaces records) {
     if (mapped.outcome != Outcome::loaded) return mapped;
     records_ = std::move(records);
     records_trusted_ = false;
@@ -86,10 +100,9 @@ MappedIndex::Loaded MappedIndex::load(const std::string& path, LabelMap& labels,
     return {Outcome::loaded, {}};
 }
 
-// Reads the whole file in at once when all of it is checked now; pages come
-// in as records are read otherwise.
-MappedIndex::Loaded MappedIndex::map(const std::string& path, bool whole) {
-    const MappedFile::Opened opened = file_.open(path, whole);
+// The whole file is read in at once (the mapping's `whole`) when all of it
+// is checked now; pages come in as records are read otherwise.
+MappedIndex::Loaded MappedIndex::settle(const MappedFile::Opened& opened) {
     data_ = file_.data();
     size_ = file_.size();
     switch (opened.outcome) {

@@ -52,6 +52,10 @@ public:
     // root are read now; each record is checked against its place when the
     // query first reaches it.
     Loaded load(const std::string& path, LabelMap& labels, OCPTree& tree, RecordPlaces records);
+    // The same two over the index open on `fd`, which stays the caller's: what
+    // is read is that file, whatever has been renamed over its name since.
+    Loaded load_open(int fd, LabelMap& labels, OCPTree& tree);
+    Loaded load_open(int fd, LabelMap& labels, OCPTree& tree, RecordPlaces records);
 
     // Every record of a loaded index, each entry list read to tell whether
     // it ascends: what a sidecar keeps.
@@ -90,7 +94,9 @@ public:
     std::size_t path_count() const { return records_.size() == 0 ? 0 : records_.size() - 1; }
 
 private:
-    Loaded map(const std::string& path, bool whole);
+    Loaded settle(const MappedFile::Opened& opened);
+    Loaded parse_whole(Loaded mapped, LabelMap& labels, OCPTree& tree);
+    Loaded parse_placed(Loaded mapped, LabelMap& labels, OCPTree& tree, RecordPlaces records);
     Problem parse(LabelMap& labels, OCPTree& tree);
     // The dictionary and the reserved word; `at` ends past them.
     Problem parse_dictionary(LabelMap& labels, OCPTree& tree, std::size_t& at);
