@@ -5,11 +5,13 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <optional>
 
 #include "cli/input_file.h"
 #include "commands.h"
 #include "database_source.h"
+#include "folder_lock.h"
 #include "human_numbers.h"
 #include "indexing/shared_build.h"
 #include "parallel_build.h"
@@ -38,12 +40,26 @@ struct BuiltIndex {
     uint64_t graphs = 0, labels = 0, paths = 0;
 };
 
+// Writes the sidecar of the index open on `fd`, complete and about to be
+// renamed into place, from what the build knows of it (`known`; null: read
+// from the files).
+using SidecarStep = std::function<void(int fd, IndexSidecar* known)>;
+
+// The index written through `step`: its sidecar stands before it does.
+ReplaceOptions sidecar_first(const SidecarStep& step, IndexSidecar* known) {
+    ReplaceOptions options;
+    options.before_rename = [&step, known](int fd) {
+        step(fd, known);
+        return Problem{};
+    };
+    return options;
+}
+
 // The build with `options.threads` threads; false when the threads did not
 // take the database and the single-threaded build must run. `built` is then
-// whether the index was written; `places` is given what its sidecar keeps
-// of the database and the index but their stamps.
+// whether the index was written.
 bool build_in_parallel(const BuildOptions& options, ProgressLine& progress, const Reporter& report, bool& built,
-                       BuiltIndex& figures, std::optional<IndexSidecar>& places) {
+                       BuiltIndex& figures, const SidecarStep& sidecar) {
     ParallelBuild parallel;
     if (!parallel.read(options.db, options.threads, progress)) return false;
     built = false;
@@ -53,20 +69,27 @@ bool build_in_parallel(const BuildOptions& options, ProgressLine& progress, cons
     }
     if (!parallel.undeclared.check(options.db, options.strict, report, "no index was written")) return true;
     const std::string index_file = options.db + ".index";
-    Problem problem = parallel.write(index_file);
+    // The places are complete once the index is: when it is about to be renamed.
+    IndexSidecar places;
+    ReplaceOptions replace = sidecar_first(sidecar, &places);
+    replace.before_rename = [&, step = std::move(replace.before_rename)](int fd) {
+        places.graph_offsets = std::move(parallel.graph_offsets);
+        places.records = std::move(parallel.records);
+        return step(fd);
+    };
+    Problem problem = parallel.write(index_file, std::move(replace));
     if (problem) {
         report.problem(index_file, problem.text() + "; any earlier index is left as it was");
         return true;
     }
     figures = {parallel.graphs, parallel.labels, parallel.paths};
-    places = IndexSidecar{{}, {}, std::move(parallel.graph_offsets), std::move(parallel.records)};
     built = true;
     return true;
 }
 
 // The serial build; true when the index was written.
 bool build_alone(const BuildOptions& options, std::ifstream& db, ProgressLine& progress, const Reporter& report,
-                 BuiltIndex& figures) {
+                 BuiltIndex& figures, const SidecarStep& sidecar) {
     const uint64_t total_bytes = file_size(options.db);
 
     LabelMap labels;
@@ -93,7 +116,7 @@ bool build_alone(const BuildOptions& options, std::ifstream& db, ProgressLine& p
     if (!undeclared.check(options.db, options.strict, report, "no index was written")) return false;
 
     const std::string index_file = options.db + ".index";
-    problem = write_index_file(index_file, labels, tree);
+    problem = write_index_file(index_file, labels, tree, sidecar_first(sidecar, nullptr));
     if (problem) {
         report.problem(index_file, problem.text() + "; any earlier index is left as it was");
         return false;
@@ -117,21 +140,32 @@ bool build_database_index(const BuildOptions& options, const Reporter& outer, bo
     }
     ProgressLine progress(STDERR_FILENO, options.progress.wanted());
     Reporter report(&progress);
+    Problem sidecar_problem;
+    // Held from the sidecar's writing until the index is in place: another
+    // build's pair does not come between, and a query opens one whole pair.
+    FolderLock publishing;
+    const SidecarStep sidecar = [&](int fd, IndexSidecar* known) {
+        publishing = FolderLock(options.db, FolderLock::Kind::exclusive);
+        if (!known) {
+            sidecar_problem = write_index_sidecar(options.db, database, fd);
+            return;
+        }
+        // What the parallel build knows already is not read again.
+        known->database = database;
+        sidecar_problem = write_index_sidecar(options.db, std::move(*known), fd);
+    };
     bool built = false;
     BuiltIndex figures;
-    std::optional<IndexSidecar> places;
-    if (!(options.threads > 1 && build_in_parallel(options, progress, report, built, figures, places)))
-        built = build_alone(options, db, progress, report, figures);
+    if (!(options.threads > 1 && build_in_parallel(options, progress, report, built, figures, sidecar)))
+        built = build_alone(options, db, progress, report, figures, sidecar);
+    publishing = FolderLock();
     if (!built) return false;
 
-    // What the parallel build knows already is not read again.
-    if (places) places->database = database;
-    if (Problem problem = places ? write_index_sidecar(options.db, std::move(*places))
-                                 : write_index_sidecar(options.db, database)) {
+    if (sidecar_problem) {
         // Without its sidecar the index still answers, only more slowly; an
         // earlier sidecar would describe another index.
         ::unlink(sidecar_file(options.db).c_str());
-        report.problem(sidecar_file(options.db), problem.text() + "; the index was written without it");
+        report.problem(sidecar_file(options.db), sidecar_problem.text() + "; the index was written without it");
         return false;
     }
     if (summary && !options.progress.quiet) {

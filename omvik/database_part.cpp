@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "commands.h"
+#include "folder_lock.h"
 #include "index_state.h"
 #include "query/index_sidecar.h"
 
@@ -39,14 +40,18 @@ std::unique_ptr<DatabasePart> load_part(const std::string& db_file, IndexState& 
     auto part = std::make_unique<DatabasePart>();
     part->db_file = db_file;
     IndexFiles& files = part->files;
-    if (!files.open(db_file)) {
-        refusal = {db_file, files.database_failure.detail, false};
-        return nullptr;
-    }
-    // Opened after the index and the database: a sidecar renamed in since
-    // names another index and is refused below.
     InputFailure failure;
-    const FileDescriptor sidecar_fd(open_regular_file(sidecar_file(db_file), failure));
+    FileDescriptor sidecar_fd;
+    {
+        // A build puts its sidecar and index in place while it holds the
+        // lock exclusively: these three are of one build.
+        const FolderLock opening(db_file, FolderLock::Kind::shared);
+        if (!files.open(db_file)) {
+            refusal = {db_file, files.database_failure.detail, false};
+            return nullptr;
+        }
+        sidecar_fd = FileDescriptor(open_regular_file(sidecar_file(db_file), failure));
+    }
     IndexSidecar sidecar;
     const SidecarRead read = sidecar_fd.is_open() ? read_index_sidecar_open(sidecar_fd.get(), sidecar)
                              : failure.kind == InputFailure::Kind::unreadable
@@ -66,7 +71,7 @@ std::unique_ptr<DatabasePart> load_part(const std::string& db_file, IndexState& 
             // Without an index there is nothing to be stale against: the
             // index's own state says what is wrong.
             if (!files.index.is_open()) break;
-            if (!stamp_matches(files.database_stamp, sidecar.database) || !stamp_matches(files.index_stamp, sidecar.index)) {
+            if (!stamp_matches(files.database_stamp, sidecar.database) || !describes_index(sidecar, files.index_stamp)) {
                 refusal = {sidecar_file(db_file),
                            sidecar_is + "stale: the database or its index changed after it was written"};
                 return nullptr;

@@ -349,10 +349,10 @@ bool ParallelBuild::read(const std::string& db, unsigned threads, ProgressLine& 
     return true;
 }
 
-Problem ParallelBuild::write(const std::string& index_file) {
+Problem ParallelBuild::write(const std::string& index_file, ReplaceOptions options) {
     const State& state = *state_;
     try {
-        ReplacingFile file(index_file);
+        ReplacingFile file(index_file, std::move(options));
         if (!file.open()) return file.problem();
         PlacedTarget head_target(file, 0);
         {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cli/problem.h"
+#include "indexing/replacing_file.h"
 #include "query/record_places.h"
 #include "undeclared_edges.h"
 
@@ -35,9 +36,10 @@ public:
     bool read(const std::string& db, unsigned threads, ProgressLine& progress);
 
     // Writes the merged index as `index_file` through an unnamed temporary,
-    // with as many threads as read it, and notes where each record went; no
-    // problem, or what went wrong. Call once, after a read without problem.
-    Problem write(const std::string& index_file);
+    // with as many threads as read it (`options` say how it is replaced),
+    // and notes where each record went; no problem, or what went wrong. Call
+    // once, after a read without problem.
+    Problem write(const std::string& index_file, ReplaceOptions options = ReplaceOptions());
 
     Problem problem;          // out of memory while reading
     uint64_t graphs = 0;      // graphs read

@@ -19,7 +19,7 @@ namespace {
 
 constexpr char kMagic[] = "OMVKSIDE";
 constexpr std::size_t kMagicWidth = 8;
-constexpr uint32_t kVersion = 2;
+constexpr uint32_t kVersion = 3;
 constexpr std::size_t kChecksumWidth = 8;
 
 void put_stamp(std::string& out, const FileStamp& stamp) {
@@ -98,6 +98,7 @@ std::string sidecar_bytes(const IndexSidecar& sidecar) {
     index_format::append_le(out, kVersion, 4);
     put_stamp(out, sidecar.database);
     put_stamp(out, sidecar.index);
+    put_stamp(out, sidecar.earlier_index);
     index_format::append_le(out, sidecar.graph_offsets.size(), 8);
     for (uint64_t offset : sidecar.graph_offsets) index_format::append_le(out, offset, 8);
     index_format::append_le(out, sidecar.records.size(), 8);
@@ -106,14 +107,33 @@ std::string sidecar_bytes(const IndexSidecar& sidecar) {
     return out + table;
 }
 
-Problem write_index_sidecar(const std::string& db_file, const FileStamp& database) {
+namespace {
+
+// The stamp of the index standing as `index_file` when its bytes are those
+// of the index open on `fd` and it is another file; size 0 otherwise.
+FileStamp same_index_standing(const std::string& index_file, int fd) {
+    struct stat mine, standing;
+    MappedFile old_file, new_file;
+    FileStamp stamp;
+    if (::fstat(fd, &mine) != 0 || ::stat(index_file.c_str(), &standing) != 0 ||
+        (mine.st_dev == standing.st_dev && mine.st_ino == standing.st_ino) || mine.st_size != standing.st_size ||
+        old_file.open(index_file, false).outcome != MappedFile::Outcome::mapped ||
+        new_file.map(fd, false).outcome != MappedFile::Outcome::mapped || old_file.size() != new_file.size() ||
+        std::memcmp(old_file.data(), new_file.data(), new_file.size()) != 0 || !stamp_of(index_file, stamp))
+        return {};
+    return stamp;
+}
+
+}  // namespace
+
+Problem write_index_sidecar(const std::string& db_file, const FileStamp& database, int index_fd) {
     IndexSidecar sidecar;
     sidecar.database = database;
     {
         MappedIndex index;
         LabelMap labels;
         OCPTree tree;
-        const MappedIndex::Loaded loaded = index.load(db_file + ".index", labels, tree);
+        const MappedIndex::Loaded loaded = index.load_open(index_fd, labels, tree);
         if (loaded.outcome != MappedIndex::Outcome::loaded) return {"cannot read the index just written", loaded.problem.text()};
         sidecar.records = RecordPlaces(index.records_read_whole());
     }
@@ -121,14 +141,19 @@ Problem write_index_sidecar(const std::string& db_file, const FileStamp& databas
     InputFailure failure;
     if (!open_regular_input(db_file, db, failure)) return {"cannot read the database again", failure.detail};
     sidecar.graph_offsets = graph_offsets(db);
-    return write_index_sidecar(db_file, std::move(sidecar));
+    return write_index_sidecar(db_file, std::move(sidecar), index_fd);
 }
 
-Problem write_index_sidecar(const std::string& db_file, IndexSidecar known) {
-    if (!stamp_of(db_file + ".index", known.index)) return Problem::from_errno("cannot examine the index");
+Problem write_index_sidecar(const std::string& db_file, IndexSidecar known, int index_fd) {
+    if (!stamp_of_open(index_fd, known.index)) return Problem::from_errno("cannot examine the index");
+    known.earlier_index = same_index_standing(db_file + ".index", index_fd);
     const std::string bytes = sidecar_bytes(known);
     if (bytes.empty()) return {"its record places do not match their checksums", {}};
     return write_replacing(sidecar_file(db_file), [&](OutputBuffer& out) { out.put(bytes.data(), bytes.size()); });
+}
+
+bool describes_index(const IndexSidecar& sidecar, const FileStamp& found) {
+    return stamp_matches(found, sidecar.index) || (sidecar.earlier_index.size > 0 && stamp_matches(found, sidecar.earlier_index));
 }
 
 namespace {
@@ -145,7 +170,8 @@ SidecarRead decode_sidecar(MappedFile file, const MappedFile::Opened& opened, In
     fields.take(4, version);
     if (version != kVersion) return damaged("it is of a version this omvik does not read");
     const char* truncated = "it ends before its fields do";
-    if (!fields.take_stamp(sidecar.database) || !fields.take_stamp(sidecar.index) || !fields.take(8, graphs) ||
+    if (!fields.take_stamp(sidecar.database) || !fields.take_stamp(sidecar.index) ||
+        !fields.take_stamp(sidecar.earlier_index) || !fields.take(8, graphs) ||
         graphs > fields.left() / 8)
         return damaged(truncated);
     sidecar.graph_offsets.resize(static_cast<std::size_t>(graphs));
@@ -198,7 +224,7 @@ SidecarCheck check_index_sidecar(const std::string& db_file, const MappedIndex& 
     }
     FileStamp database, index_stamp;
     if (!stamp_of(db_file, database) || !stamp_of(db_file + ".index", index_stamp) ||
-        !stamp_matches(database, sidecar.database) || !stamp_matches(index_stamp, sidecar.index))
+        !stamp_matches(database, sidecar.database) || !describes_index(sidecar, index_stamp))
         return {State::stale, "the database or its index changed after it was written"};
     std::vector<IndexRecord> records;
     if (!sidecar.records.read_all(records)) return {State::damaged, "its record places do not match their checksums"};
