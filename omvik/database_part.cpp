@@ -5,6 +5,7 @@
 
 #include "commands.h"
 #include "folder_lock.h"
+#include "mapping_guard.h"
 #include "index_state.h"
 #include "query/index_sidecar.h"
 
@@ -26,6 +27,20 @@ std::string describe(const IndexState& state) {
 }  // namespace
 
 namespace {
+
+// The sidecar open on `fd` (else missing, or unreadable as `failure` says),
+// its mapping guarded from the start.
+SidecarRead read_sidecar(const FileDescriptor& fd, const InputFailure& failure, const std::string& path,
+                         IndexSidecar& sidecar) {
+    if (!fd.is_open())
+        return failure.kind == InputFailure::Kind::unreadable ? SidecarRead{SidecarOutcome::cannot_read, {failure.detail, {}}}
+                                                              : SidecarRead{SidecarOutcome::missing, {}};
+    MappedFile file;
+    const MappedFile::Opened mapped = file.map(fd.get(), false);
+    if (mapped.outcome != MappedFile::Outcome::mapped) return {SidecarOutcome::cannot_read, mapped.problem};
+    guard_mapping(file.data(), file.size(), path, "the index's sidecar changed under the query");
+    return read_index_sidecar(std::move(file), sidecar);
+}
 
 // A new part with `db_file` and its index opened once, the index loaded
 // through its sidecar where one stands beside it; `state`
@@ -53,10 +68,7 @@ std::unique_ptr<DatabasePart> load_part(const std::string& db_file, IndexState& 
         sidecar_fd = FileDescriptor(open_regular_file(sidecar_file(db_file), failure));
     }
     IndexSidecar sidecar;
-    const SidecarRead read = sidecar_fd.is_open() ? read_index_sidecar_open(sidecar_fd.get(), sidecar)
-                             : failure.kind == InputFailure::Kind::unreadable
-                                 ? SidecarRead{SidecarOutcome::cannot_read, {failure.detail, {}}}
-                                 : SidecarRead{SidecarOutcome::missing, {}};
+    const SidecarRead read = read_sidecar(sidecar_fd, failure, sidecar_file(db_file), sidecar);
     had_sidecar = read.outcome != SidecarOutcome::missing;
     const std::string sidecar_is = "the index's sidecar is ";
     switch (read.outcome) {

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "mapping_guard.h"
+
 namespace omvik {
 
 namespace {
@@ -34,7 +36,8 @@ const char* state_name(IndexState::Kind kind) {
 }
 
 bool IndexFiles::open(const std::string& db_file) {
-    index = open_file(db_file + ".index", index_failure, index_stamp);
+    index_file = db_file + ".index";
+    index = open_file(index_file, index_failure, index_stamp);
     database = open_file(db_file, database_failure, database_stamp);
     return database.is_open();
 }
@@ -47,9 +50,16 @@ IndexState load_index(const IndexFiles& files, MappedIndex& index, LabelMap& lab
         state.reason = files.index_failure.detail;
         return state;
     }
-    const int fd = files.index.get();
-    const MappedIndex::Loaded loaded =
-        records ? index.load_open(fd, labels, tree, std::move(*records)) : index.load_open(fd, labels, tree);
+    MappedFile file;
+    const MappedFile::Opened mapped = file.map(files.index.get(), !records);
+    if (mapped.outcome != MappedFile::Outcome::mapped) {
+        state.kind = IndexState::Kind::unreadable;
+        state.reason = mapped.problem.text();
+        return state;
+    }
+    guard_mapping(file.data(), file.size(), files.index_file, "the index changed under the query");
+    const MappedIndex::Loaded loaded = records ? index.load_mapped(std::move(file), labels, tree, std::move(*records))
+                                               : index.load_mapped(std::move(file), labels, tree);
     state.reason = loaded.problem.text();
     switch (loaded.outcome) {
         case MappedIndex::Outcome::missing: state.kind = IndexState::Kind::missing; return state;

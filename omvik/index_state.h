@@ -32,6 +32,7 @@ const char* state_name(IndexState::Kind kind);
 // was opened is then newer than that index and reads as stale, so an answer
 // never mixes two versions.
 struct IndexFiles {
+    std::string index_file;
     FileDescriptor index, database;
     InputFailure index_failure, database_failure;  // why one did not open
     FileStamp index_stamp, database_stamp;
@@ -48,7 +49,7 @@ struct IndexFiles {
 // and a rebuild is cheaper than a wrong answer (a copy that keeps times keeps
 // the database older). Given where its records lie (`records`, from its
 // sidecar), only its dictionary is read now and each record is checked as it
-// is first read.
+// is first read. The mapping is guarded (mapping_guard.h) from the start.
 IndexState load_index(const IndexFiles& files, MappedIndex& index, LabelMap& labels, OCPTree& tree,
                       RecordPlaces* records = nullptr);
 // The same, opening `db_file` and its index first.

@@ -133,7 +133,10 @@ Problem write_index_sidecar(const std::string& db_file, const FileStamp& databas
         MappedIndex index;
         LabelMap labels;
         OCPTree tree;
-        const MappedIndex::Loaded loaded = index.load_open(index_fd, labels, tree);
+        MappedFile file;
+        const MappedFile::Opened opened = file.map(index_fd, true);
+        if (opened.outcome != MappedFile::Outcome::mapped) return {"cannot read the index just written", opened.problem.text()};
+        const MappedIndex::Loaded loaded = index.load_mapped(std::move(file), labels, tree);
         if (loaded.outcome != MappedIndex::Outcome::loaded) return {"cannot read the index just written", loaded.problem.text()};
         sidecar.records = RecordPlaces(index.records_read_whole());
     }
@@ -206,10 +209,8 @@ SidecarRead read_index_sidecar(const std::string& path, IndexSidecar& sidecar) {
     return decode_sidecar(std::move(file), opened, sidecar);
 }
 
-SidecarRead read_index_sidecar_open(int fd, IndexSidecar& sidecar) {
-    MappedFile file;
-    const MappedFile::Opened opened = file.map(fd, false);
-    return decode_sidecar(std::move(file), opened, sidecar);
+SidecarRead read_index_sidecar(MappedFile file, IndexSidecar& sidecar) {
+    return decode_sidecar(std::move(file), {MappedFile::Outcome::mapped, {}}, sidecar);
 }
 
 SidecarCheck check_index_sidecar(const std::string& db_file, const MappedIndex& index) {

@@ -83,8 +83,8 @@ struct SidecarRead {
 // Maps the sidecar at `path` and checks all but its record table, whose
 // blocks are checked as they are read.
 SidecarRead read_index_sidecar(const std::string& path, IndexSidecar& sidecar);
-// The same of the sidecar open on `fd`, which stays the caller's.
-SidecarRead read_index_sidecar_open(int fd, IndexSidecar& sidecar);
+// The same of `file`, the sidecar mapped by the caller.
+SidecarRead read_index_sidecar(MappedFile file, IndexSidecar& sidecar);
 
 // Whether `db_file`'s sidecar describes the database and its index as they
 // stand, every field compared with what the files hold now; `index` is that

@@ -67,12 +67,14 @@ MappedIndex::Loaded MappedIndex::load(const std::string& path, LabelMap& labels,
     return parse_placed(settle(file_.open(path, false)), labels, tree, std::move(records));
 }
 
-MappedIndex::Loaded MappedIndex::load_open(int fd, LabelMap& labels, OCPTree& tree) {
-    return parse_whole(settle(file_.map(fd, true)), labels, tree);
+MappedIndex::Loaded MappedIndex::load_mapped(MappedFile file, LabelMap& labels, OCPTree& tree) {
+    file_ = std::move(file);
+    return parse_whole(settle({MappedFile::Outcome::mapped, {}}), labels, tree);
 }
 
-MappedIndex::Loaded MappedIndex::load_open(int fd, LabelMap& labels, OCPTree& tree, RecordPlaces records) {
-    return parse_placed(settle(file_.map(fd, false)), labels, tree, std::move(records));
+MappedIndex::Loaded MappedIndex::load_mapped(MappedFile file, LabelMap& labels, OCPTree& tree, RecordPlaces records) {
+    file_ = std::move(file);
+    return parse_placed(settle({MappedFile::Outcome::mapped, {}}), labels, tree, std::move(records));
 }
 
 MappedIndex::Loaded MappedIndex::parse_whole(Loaded mapped, LabelMap& labels, OCPTree& tree) {

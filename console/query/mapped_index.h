@@ -52,10 +52,11 @@ public:
     // root are read now; each record is checked against its place when the
     // query first reaches it.
     Loaded load(const std::string& path, LabelMap& labels, OCPTree& tree, RecordPlaces records);
-    // The same two over the index open on `fd`, which stays the caller's: what
-    // is read is that file, whatever has been renamed over its name since.
-    Loaded load_open(int fd, LabelMap& labels, OCPTree& tree);
-    Loaded load_open(int fd, LabelMap& labels, OCPTree& tree, RecordPlaces records);
+    // The same two over `file`, the index mapped by the caller (whole, for
+    // the first): what is read is that file, whatever has been renamed over
+    // its name since.
+    Loaded load_mapped(MappedFile file, LabelMap& labels, OCPTree& tree);
+    Loaded load_mapped(MappedFile file, LabelMap& labels, OCPTree& tree, RecordPlaces records);
 
     // Every record of a loaded index, each entry list read to tell whether
     // it ascends: what a sidecar keeps.
@@ -89,6 +90,10 @@ public:
         }
     };
     StoredEntries stored_entries(const OCPTreeNode& node) const;
+
+    // The index's bytes as mapped, and the sidecar's record table's, if any.
+    const MappedFile& mapping() const { return file_; }
+    const MappedFile& record_mapping() const { return records_.mapping(); }
 
     // The label paths of a loaded index: its tree's nodes below the root.
     std::size_t path_count() const { return records_.size() == 0 ? 0 : records_.size() - 1; }

@@ -1,6 +1,6 @@
 // A database and its index renamed over while a query runs: the query reads
 // the files it opened, so its answer is that version's, on any number of
-// threads.
+// threads. An index cut short in place under it fails the query, said.
 
 #include <gtest/gtest.h>
 
@@ -77,6 +77,41 @@ TEST(ADatabaseReplacedAfterTheQueryOpenedIt, IsAnsweredFromTheVersionOpened) {
         // Compared whole, not printed: hundreds of lines.
         EXPECT_TRUE(answer(*opened, threads, status) == expected);
         EXPECT_EQ(status, 0);
+    }
+}
+
+TEST(AnIndexOverwrittenInPlaceUnderAQuery, FailsTheQuerySayingSo) {
+    struct Case {
+        const char* what;
+        bool sidecar;
+        const char* file;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"the index read through its sidecar", true, "db.txt.index", "the index changed under the query"},
+        {"the index read whole", false, "db.txt.index", "the index changed under the query"},
+        {"the sidecar", true, "db.txt.index.omvik", "the index's sidecar changed under the query"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string db = dir.file("db.txt");
+        write_file(db, database(600, 2));
+        build(db);
+        if (!c.sidecar) std::remove(dir.file("db.txt.index.omvik").c_str());
+        EXPECT_EXIT(
+            {
+                omvik::QueryOptions options;
+                options.progress.quiet = true;
+                auto part = omvik::open_database_part(db, options, omvik::Reporter());
+                if (!part) std::exit(3);
+                // What cp does to a file it overwrites: cut, then written again.
+                write_file(dir.file(c.file), "");
+                int status = 0;
+                answer(*part, 1, status);
+                std::exit(0);
+            },
+            ::testing::ExitedWithCode(2), std::string("omvik: .*/") + c.file + ": " + c.message);
     }
 }
 
