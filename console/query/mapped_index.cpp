@@ -238,6 +238,19 @@ std::vector<IndexRecord> MappedIndex::records_read_whole() const {
     return records;
 }
 
+int64_t MappedIndex::graphs_indexed() const {
+    std::vector<IndexRecord> records;
+    if (!records_.read_all(records) || records.empty()) return 0;
+    int64_t largest = -1;
+    for (std::size_t child = 1; child < records.size(); child = records[child].subtree_end) {
+        const unsigned char* at = data_ + records[child].offset;
+        const auto count = static_cast<std::size_t>(decode_le(at + kEntryCountOffset, kCountWidth));
+        const unsigned char* entry = at + kNodeRecord;
+        for (std::size_t i = 0; i < count; ++i, entry += kGraphEntry) largest = std::max<int64_t>(largest, decode_i32(entry));
+    }
+    return largest + 1;
+}
+
 OCPTreeNode* MappedIndex::rebuild(uint32_t ordinal, const IndexRecord& record) {
     const unsigned char* bytes = data_ + record.offset;
     auto* node = new OCPTreeNode(decode_i32(bytes), nullptr);

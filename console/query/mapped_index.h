@@ -62,6 +62,11 @@ public:
     // it ascends: what a sidecar keeps.
     std::vector<IndexRecord> records_read_whole() const;
 
+    // How many graphs a loaded index was built from: one more than the
+    // largest graph number under the root's children (every graph holds a
+    // node, so an entry under its label). Reads every such entry.
+    int64_t graphs_indexed() const;
+
     // Why a record read since the load does not hold what its place says;
     // empty while every one did.
     const Problem& damage() const { return damage_; }

@@ -115,4 +115,22 @@ TEST(ACopyThatKeepsWholeSeconds, LeavesTheSidecarFresh) {
     EXPECT_EQ(omvik_in(dir, "info --check db.txt").status, 0);
 }
 
+// An edit in the second of the build keeps the database's time in whole
+// seconds; the check counts the graphs.
+TEST(InfoCheck, FindsAnIndexOfAnotherGraphCount) {
+    TempDir dir;
+    write_file(dir.file("db.txt"), kDatabase);
+    ASSERT_EQ(omvik_in(dir, "build -q db.txt").status, 0);
+    fs::remove(dir.file("db.txt.index.omvik"));
+    const auto built = fs::last_write_time(dir.file("db.txt"));
+    write_file(dir.file("db.txt"), std::string(kDatabase) + "#g3 1 C 0\n");
+    fs::last_write_time(dir.file("db.txt"), built);
+
+    const RunResult r = omvik_in(dir, "info --check db.txt");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out.substr(r.out.find('\n') + 1),
+              "db.txt.index: stale (it indexes 3 graphs, the database holds 4), 0.0 MB, 4 paths\n"
+              "db.txt.index.omvik: missing\n");
+}
+
 }  // namespace
