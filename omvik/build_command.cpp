@@ -4,10 +4,10 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <fstream>
 #include <functional>
 #include <optional>
 
+#include "cli/file_descriptor.h"
 #include "cli/input_file.h"
 #include "commands.h"
 #include "database_source.h"
@@ -19,6 +19,7 @@
 #include "paths/graph_visitor.h"
 #include "paths/ocp_tree.h"
 #include "query/index_sidecar.h"
+#include "reader/positioned_stream.h"
 #include "reading_problems.h"
 #include "reporter.h"
 #include "sharded_commands.h"
@@ -58,10 +59,10 @@ ReplaceOptions sidecar_first(const SidecarStep& step, IndexSidecar* known) {
 // The build with `options.threads` threads; false when the threads did not
 // take the database and the single-threaded build must run. `built` is then
 // whether the index was written.
-bool build_in_parallel(const BuildOptions& options, ProgressLine& progress, const Reporter& report, bool& built,
-                       BuiltIndex& figures, const SidecarStep& sidecar) {
+bool build_in_parallel(const BuildOptions& options, int db_fd, ProgressLine& progress, const Reporter& report,
+                       bool& built, BuiltIndex& figures, const SidecarStep& sidecar) {
     ParallelBuild parallel;
-    if (!parallel.read(options.db, options.threads, progress)) return false;
+    if (!parallel.read(db_fd, options.threads, progress)) return false;
     built = false;
     if (parallel.problem) {
         report.problem(options.db, parallel.problem.text() + "; no index was written");
@@ -88,9 +89,8 @@ bool build_in_parallel(const BuildOptions& options, ProgressLine& progress, cons
 }
 
 // The serial build; true when the index was written.
-bool build_alone(const BuildOptions& options, std::ifstream& db, ProgressLine& progress, const Reporter& report,
-                 BuiltIndex& figures, const SidecarStep& sidecar) {
-    const uint64_t total_bytes = file_size(options.db);
+bool build_alone(const BuildOptions& options, std::istream& db, uint64_t total_bytes, ProgressLine& progress,
+                 const Reporter& report, BuiltIndex& figures, const SidecarStep& sidecar) {
 
     LabelMap labels;
     GraphReader_gff reader(labels, db);
@@ -129,15 +129,17 @@ bool build_alone(const BuildOptions& options, std::ifstream& db, ProgressLine& p
 
 bool build_database_index(const BuildOptions& options, const Reporter& outer, bool summary) {
     const auto started = std::chrono::steady_clock::now();
-    std::ifstream db;
     InputFailure failure;
-    // Stamped before it is read: a database changed during the build leaves
-    // a stale sidecar, never one that describes other bytes.
+    // Opened once and stamped through its descriptor before it is read: a
+    // database changed during the build leaves a stale sidecar, never one
+    // that describes other bytes, and one renamed over it is not read.
+    const FileDescriptor db_fd(open_regular_file(options.db, failure));
     FileStamp database;
-    if (!open_regular_input(options.db, db, failure) || !stamp_of(options.db, database)) {
+    if (!db_fd.is_open() || !stamp_of_open(db_fd.get(), database)) {
         outer.problem(options.db, failure.detail.empty() ? "cannot examine it" : failure.detail);
         return false;
     }
+    PositionedStream db(db_fd.get());
     ProgressLine progress(STDERR_FILENO, options.progress.wanted());
     Reporter report(&progress);
     Problem sidecar_problem;
@@ -147,7 +149,7 @@ bool build_database_index(const BuildOptions& options, const Reporter& outer, bo
     const SidecarStep sidecar = [&](int fd, IndexSidecar* known) {
         publishing = FolderLock(options.db, FolderLock::Kind::exclusive);
         if (!known) {
-            sidecar_problem = write_index_sidecar(options.db, database, fd);
+            sidecar_problem = write_index_sidecar(options.db, database, db_fd.get(), fd);
             return;
         }
         // What the parallel build knows already is not read again.
@@ -156,8 +158,8 @@ bool build_database_index(const BuildOptions& options, const Reporter& outer, bo
     };
     bool built = false;
     BuiltIndex figures;
-    if (!(options.threads > 1 && build_in_parallel(options, progress, report, built, figures, sidecar)))
-        built = build_alone(options, db, progress, report, figures, sidecar);
+    if (!(options.threads > 1 && build_in_parallel(options, db_fd.get(), progress, report, built, figures, sidecar)))
+        built = build_alone(options, db, database.size, progress, report, figures, sidecar);
     publishing = FolderLock();
     if (!built) return false;
 

@@ -12,6 +12,7 @@
 #include "indexing/replacing_file.h"
 #include "query/byte_checksum.h"
 #include "reader/graph_offsets.h"
+#include "reader/positioned_stream.h"
 
 namespace omvik {
 
@@ -126,7 +127,7 @@ FileStamp same_index_standing(const std::string& index_file, int fd) {
 
 }  // namespace
 
-Problem write_index_sidecar(const std::string& db_file, const FileStamp& database, int index_fd) {
+Problem write_index_sidecar(const std::string& db_file, const FileStamp& database, int db_fd, int index_fd) {
     IndexSidecar sidecar;
     sidecar.database = database;
     {
@@ -140,10 +141,9 @@ Problem write_index_sidecar(const std::string& db_file, const FileStamp& databas
         if (loaded.outcome != MappedIndex::Outcome::loaded) return {"cannot read the index just written", loaded.problem.text()};
         sidecar.records = RecordPlaces(index.records_read_whole());
     }
-    std::ifstream db;
-    InputFailure failure;
-    if (!open_regular_input(db_file, db, failure)) return {"cannot read the database again", failure.detail};
+    PositionedStream db(db_fd);
     sidecar.graph_offsets = graph_offsets(db);
+    if (db.bad()) return Problem::from_errno("cannot read the database again");
     return write_index_sidecar(db_file, std::move(sidecar), index_fd);
 }
 

@@ -63,9 +63,9 @@ std::string sidecar_file(const std::string& db_file);
 // Writes the sidecar of `db_file`'s index, just written from the database
 // as it stood at `database` (stamped before it was read, so that a database
 // changed during the build leaves a stale sidecar): the index, open on
-// `index_fd`, is read whole for its records and the database scanned for its
-// graphs' offsets.
-Problem write_index_sidecar(const std::string& db_file, const FileStamp& database, int index_fd);
+// `index_fd`, is read whole for its records and the database, open on
+// `db_fd`, scanned for its graphs' offsets.
+Problem write_index_sidecar(const std::string& db_file, const FileStamp& database, int db_fd, int index_fd);
 // The same from what the build already knows: `known` holds the database's
 // stamp, every graph's offset and every record of the index just written.
 // Either way the index is stamped through `index_fd`, which may be a

@@ -15,7 +15,7 @@ std::streamsize PositionedStreamBuf::read_at(char* into, std::streamsize count) 
             return got;
         }
         if (errno != EINTR) {
-            failed_ = true;
+            stream_.setstate(std::ios_base::badbit);
             return 0;
         }
     }

@@ -3,7 +3,9 @@
 // it reads by positioned reads (pread) from a position of its own, so the
 // streams over one descriptor never move each other, and every one of them
 // reads the very file that descriptor was opened on, whatever has since
-// been renamed over its name. The descriptor stays the caller's.
+// been renamed over its name. The descriptor stays the caller's. A read that
+// fails ends the data there and marks the stream bad, as a file stream's
+// failed read does.
 
 #include <cstdint>
 #include <istream>
@@ -13,9 +15,8 @@ namespace omvik {
 
 class PositionedStreamBuf final : public std::streambuf {
 public:
-    explicit PositionedStreamBuf(int fd) : fd_(fd) {}
-    // Whether a read failed (the data then ended there).
-    bool failed() const { return failed_; }
+    // `stream`, the stream over this buffer, is marked bad when a read fails.
+    PositionedStreamBuf(int fd, std::istream& stream) : fd_(fd), stream_(stream) {}
 
 protected:
     int_type underflow() override;
@@ -28,15 +29,14 @@ private:
     std::streamsize read_at(char* into, std::streamsize count);
 
     int fd_;
+    std::istream& stream_;
     uint64_t next_ = 0;  // the file offset just past the bytes taken so far
-    bool failed_ = false;
     char block_[1 << 12];
 };
 
 class PositionedStream final : public std::istream {
 public:
-    explicit PositionedStream(int fd) : std::istream(nullptr), buffer_(fd) { rdbuf(&buffer_); }
-    bool read_failed() const { return buffer_.failed(); }
+    explicit PositionedStream(int fd) : std::istream(nullptr), buffer_(fd, *this) { rdbuf(&buffer_); }
 
 private:
     PositionedStreamBuf buffer_;

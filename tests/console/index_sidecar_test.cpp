@@ -37,7 +37,8 @@ std::vector<omvik::IndexRecord> all_of(const omvik::RecordPlaces& places) {
 omvik::Problem write_sidecar(const std::string& db, const omvik::FileStamp& database) {
     omvik::InputFailure failure;
     const omvik::FileDescriptor index(omvik::open_regular_file(db + ".index", failure));
-    return omvik::write_index_sidecar(db, database, index.get());
+    const omvik::FileDescriptor db_fd(omvik::open_regular_file(db, failure));
+    return omvik::write_index_sidecar(db, database, db_fd.get(), index.get());
 }
 
 omvik::SidecarRead read_bytes(const TempDir& dir, const std::string& bytes, omvik::IndexSidecar& sidecar) {
