@@ -24,10 +24,6 @@ std::string describe(const IndexState& state) {
     return "missing";
 }
 
-}  // namespace
-
-namespace {
-
 // The sidecar open on `fd` (else missing, or unreadable as `failure` says),
 // its mapping guarded from the start.
 SidecarRead read_sidecar(const FileDescriptor& fd, const InputFailure& failure, const std::string& path,
@@ -42,14 +38,15 @@ SidecarRead read_sidecar(const FileDescriptor& fd, const InputFailure& failure, 
     return read_index_sidecar(std::move(file), sidecar);
 }
 
-// A new part with `db_file` and its index opened once, the index loaded
-// through its sidecar where one stands beside it; `state`
-// says how the index stands. Null when the part cannot be had, `refusal`
-// saying which file is refused and why.
+// Which file a part is refused for, and why.
 struct Refusal {
     std::string file, what;
     bool rebuild_helps = true;
 };
+
+// A new part with `db_file` and its index opened once, the index loaded
+// through its sidecar where one stands beside it; `state` says how the index
+// stands. Null when the part cannot be had, `refusal` saying why.
 std::unique_ptr<DatabasePart> load_part(const std::string& db_file, IndexState& state, bool& had_sidecar,
                                         Refusal& refusal) {
     auto part = std::make_unique<DatabasePart>();
