@@ -147,14 +147,13 @@ bool build_database_index(const BuildOptions& options, const Reporter& outer, bo
     // build's pair does not come between, and a query opens one whole pair.
     FolderLock publishing;
     const SidecarStep sidecar = [&](int fd, IndexSidecar* known) {
-        publishing = FolderLock(options.db, FolderLock::Kind::exclusive);
-        if (!known) {
-            sidecar_problem = write_index_sidecar(options.db, database, db_fd.get(), fd);
-            return;
-        }
         // What the parallel build knows already is not read again.
-        known->database = database;
-        sidecar_problem = write_index_sidecar(options.db, std::move(*known), fd);
+        IndexSidecar found;
+        if (!known && (sidecar_problem = find_sidecar_places(found, db_fd.get(), fd))) return;
+        IndexSidecar& places = known ? *known : found;
+        places.database = database;
+        publishing = FolderLock(options.db, FolderLock::Kind::exclusive);
+        sidecar_problem = write_index_sidecar(options.db, std::move(places), fd);
     };
     bool built = false;
     BuiltIndex figures;

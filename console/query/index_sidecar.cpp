@@ -127,9 +127,7 @@ FileStamp same_index_standing(const std::string& index_file, int fd) {
 
 }  // namespace
 
-Problem write_index_sidecar(const std::string& db_file, const FileStamp& database, int db_fd, int index_fd) {
-    IndexSidecar sidecar;
-    sidecar.database = database;
+Problem find_sidecar_places(IndexSidecar& sidecar, int db_fd, int index_fd) {
     {
         MappedIndex index;
         LabelMap labels;
@@ -144,7 +142,7 @@ Problem write_index_sidecar(const std::string& db_file, const FileStamp& databas
     PositionedStream db(db_fd);
     sidecar.graph_offsets = graph_offsets(db);
     if (db.bad()) return Problem::from_errno("cannot read the database again");
-    return write_index_sidecar(db_file, std::move(sidecar), index_fd);
+    return {};
 }
 
 Problem write_index_sidecar(const std::string& db_file, IndexSidecar known, int index_fd) {

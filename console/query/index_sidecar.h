@@ -60,17 +60,16 @@ bool describes_index(const IndexSidecar& sidecar, const FileStamp& found);
 // `DB.index.omvik` beside `DB.index`.
 std::string sidecar_file(const std::string& db_file);
 
-// Writes the sidecar of `db_file`'s index, just written from the database
-// as it stood at `database` (stamped before it was read, so that a database
-// changed during the build leaves a stale sidecar): the index, open on
-// `index_fd`, is read whole for its records and the database, open on
-// `db_fd`, scanned for its graphs' offsets.
-Problem write_index_sidecar(const std::string& db_file, const FileStamp& database, int db_fd, int index_fd);
-// The same from what the build already knows: `known` holds the database's
-// stamp, every graph's offset and every record of the index just written.
-// Either way the index is stamped through `index_fd`, which may be a
-// temporary about to be renamed onto `db_file`'s index: an index standing
-// there now with the same bytes is the sidecar's earlier index.
+// Gives `sidecar` what it keeps of an index just written and of its
+// database: the index, open on `index_fd`, is read whole for its records and
+// the database, open on `db_fd`, scanned for its graphs' offsets.
+Problem find_sidecar_places(IndexSidecar& sidecar, int db_fd, int index_fd);
+// Writes the sidecar of `db_file`'s index from `known`: the database's stamp
+// (taken before it was read, so that a database changed during the build
+// leaves a stale sidecar), every graph's offset and every record of the
+// index. The index is stamped through `index_fd`, which may be a temporary
+// about to be renamed onto `db_file`'s index: an index standing there now
+// with the same bytes is the sidecar's earlier index.
 Problem write_index_sidecar(const std::string& db_file, IndexSidecar known, int index_fd);
 
 enum class SidecarOutcome { loaded, missing, cannot_read, damaged };

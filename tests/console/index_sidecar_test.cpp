@@ -38,7 +38,10 @@ omvik::Problem write_sidecar(const std::string& db, const omvik::FileStamp& data
     omvik::InputFailure failure;
     const omvik::FileDescriptor index(omvik::open_regular_file(db + ".index", failure));
     const omvik::FileDescriptor db_fd(omvik::open_regular_file(db, failure));
-    return omvik::write_index_sidecar(db, database, db_fd.get(), index.get());
+    omvik::IndexSidecar sidecar;
+    sidecar.database = database;
+    if (omvik::Problem problem = omvik::find_sidecar_places(sidecar, db_fd.get(), index.get())) return problem;
+    return omvik::write_index_sidecar(db, std::move(sidecar), index.get());
 }
 
 omvik::SidecarRead read_bytes(const TempDir& dir, const std::string& bytes, omvik::IndexSidecar& sidecar) {
