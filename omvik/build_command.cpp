@@ -4,12 +4,14 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <fstream>
+#include <functional>
 #include <optional>
 
+#include "cli/file_descriptor.h"
 #include "cli/input_file.h"
 #include "commands.h"
 #include "database_source.h"
+#include "folder_lock.h"
 #include "human_numbers.h"
 #include "indexing/shared_build.h"
 #include "parallel_build.h"
@@ -17,6 +19,7 @@
 #include "paths/graph_visitor.h"
 #include "paths/ocp_tree.h"
 #include "query/index_sidecar.h"
+#include "reader/positioned_stream.h"
 #include "reading_problems.h"
 #include "reporter.h"
 #include "sharded_commands.h"
@@ -38,14 +41,28 @@ struct BuiltIndex {
     uint64_t graphs = 0, labels = 0, paths = 0;
 };
 
+// Writes the sidecar of the index open on `fd`, complete and about to be
+// renamed into place, from what the build knows of it (`known`; null: read
+// from the files).
+using SidecarStep = std::function<void(int fd, IndexSidecar* known)>;
+
+// The index written through `step`: its sidecar stands before it does.
+ReplaceOptions sidecar_first(const SidecarStep& step, IndexSidecar* known) {
+    ReplaceOptions options;
+    options.before_rename = [&step, known](int fd) {
+        step(fd, known);
+        return Problem{};
+    };
+    return options;
+}
+
 // The build with `options.threads` threads; false when the threads did not
 // take the database and the single-threaded build must run. `built` is then
-// whether the index was written; `places` is given what its sidecar keeps
-// of the database and the index but their stamps.
-bool build_in_parallel(const BuildOptions& options, ProgressLine& progress, const Reporter& report, bool& built,
-                       BuiltIndex& figures, std::optional<IndexSidecar>& places) {
+// whether the index was written.
+bool build_in_parallel(const BuildOptions& options, int db_fd, ProgressLine& progress, const Reporter& report,
+                       bool& built, BuiltIndex& figures, const SidecarStep& sidecar) {
     ParallelBuild parallel;
-    if (!parallel.read(options.db, options.threads, progress)) return false;
+    if (!parallel.read(db_fd, options.threads, progress)) return false;
     built = false;
     if (parallel.problem) {
         report.problem(options.db, parallel.problem.text() + "; no index was written");
@@ -53,21 +70,27 @@ bool build_in_parallel(const BuildOptions& options, ProgressLine& progress, cons
     }
     if (!parallel.undeclared.check(options.db, options.strict, report, "no index was written")) return true;
     const std::string index_file = options.db + ".index";
-    Problem problem = parallel.write(index_file);
+    // The places are complete once the index is: when it is about to be renamed.
+    IndexSidecar places;
+    ReplaceOptions replace = sidecar_first(sidecar, &places);
+    replace.before_rename = [&, step = std::move(replace.before_rename)](int fd) {
+        places.graph_offsets = std::move(parallel.graph_offsets);
+        places.records = std::move(parallel.records);
+        return step(fd);
+    };
+    Problem problem = parallel.write(index_file, std::move(replace));
     if (problem) {
         report.problem(index_file, problem.text() + "; any earlier index is left as it was");
         return true;
     }
     figures = {parallel.graphs, parallel.labels, parallel.paths};
-    places = IndexSidecar{{}, {}, std::move(parallel.graph_offsets), std::move(parallel.records)};
     built = true;
     return true;
 }
 
 // The serial build; true when the index was written.
-bool build_alone(const BuildOptions& options, std::ifstream& db, ProgressLine& progress, const Reporter& report,
-                 BuiltIndex& figures) {
-    const uint64_t total_bytes = file_size(options.db);
+bool build_alone(const BuildOptions& options, std::istream& db, uint64_t total_bytes, ProgressLine& progress,
+                 const Reporter& report, BuiltIndex& figures, const SidecarStep& sidecar) {
 
     LabelMap labels;
     GraphReader_gff reader(labels, db);
@@ -93,7 +116,7 @@ bool build_alone(const BuildOptions& options, std::ifstream& db, ProgressLine& p
     if (!undeclared.check(options.db, options.strict, report, "no index was written")) return false;
 
     const std::string index_file = options.db + ".index";
-    problem = write_index_file(index_file, labels, tree);
+    problem = write_index_file(index_file, labels, tree, sidecar_first(sidecar, nullptr));
     if (problem) {
         report.problem(index_file, problem.text() + "; any earlier index is left as it was");
         return false;
@@ -106,32 +129,44 @@ bool build_alone(const BuildOptions& options, std::ifstream& db, ProgressLine& p
 
 bool build_database_index(const BuildOptions& options, const Reporter& outer, bool summary) {
     const auto started = std::chrono::steady_clock::now();
-    std::ifstream db;
     InputFailure failure;
-    // Stamped before it is read: a database changed during the build leaves
-    // a stale sidecar, never one that describes other bytes.
+    // Opened once and stamped through its descriptor before it is read: a
+    // database changed during the build leaves a stale sidecar, never one
+    // that describes other bytes, and one renamed over it is not read.
+    const FileDescriptor db_fd(open_regular_file(options.db, failure));
     FileStamp database;
-    if (!open_regular_input(options.db, db, failure) || !stamp_of(options.db, database)) {
+    if (!db_fd.is_open() || !stamp_of_open(db_fd.get(), database)) {
         outer.problem(options.db, failure.detail.empty() ? "cannot examine it" : failure.detail);
         return false;
     }
+    PositionedStream db(db_fd.get());
     ProgressLine progress(STDERR_FILENO, options.progress.wanted());
     Reporter report(&progress);
+    Problem sidecar_problem;
+    // Held from the sidecar's writing until the index is in place: another
+    // build's pair does not come between, and a query opens one whole pair.
+    FolderLock publishing;
+    const SidecarStep sidecar = [&](int fd, IndexSidecar* known) {
+        // What the parallel build knows already is not read again.
+        IndexSidecar found;
+        if (!known && (sidecar_problem = find_sidecar_places(found, db_fd.get(), fd))) return;
+        IndexSidecar& places = known ? *known : found;
+        places.database = database;
+        publishing = FolderLock(options.db, FolderLock::Kind::exclusive);
+        sidecar_problem = write_index_sidecar(options.db, std::move(places), fd);
+    };
     bool built = false;
     BuiltIndex figures;
-    std::optional<IndexSidecar> places;
-    if (!(options.threads > 1 && build_in_parallel(options, progress, report, built, figures, places)))
-        built = build_alone(options, db, progress, report, figures);
+    if (!(options.threads > 1 && build_in_parallel(options, db_fd.get(), progress, report, built, figures, sidecar)))
+        built = build_alone(options, db, database.size, progress, report, figures, sidecar);
+    publishing = FolderLock();
     if (!built) return false;
 
-    // What the parallel build knows already is not read again.
-    if (places) places->database = database;
-    if (Problem problem = places ? write_index_sidecar(options.db, std::move(*places))
-                                 : write_index_sidecar(options.db, database)) {
+    if (sidecar_problem) {
         // Without its sidecar the index still answers, only more slowly; an
         // earlier sidecar would describe another index.
         ::unlink(sidecar_file(options.db).c_str());
-        report.problem(sidecar_file(options.db), problem.text() + "; the index was written without it");
+        report.problem(sidecar_file(options.db), sidecar_problem.text() + "; the index was written without it");
         return false;
     }
     if (summary && !options.progress.quiet) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "index_state.h"
 #include "paths/ocp_tree.h"
 #include "query/mapped_index.h"
 #include "query_files.h"
@@ -18,6 +19,9 @@ namespace omvik {
 
 struct DatabasePart {
     std::string db_file;
+    // The database and its index as opened for this part: every thread reads
+    // the graphs through `files.database`, never by name again.
+    IndexFiles files;
     int64_t first_graph = 0;
     LabelMap labels;
     MappedIndex index;

@@ -38,6 +38,16 @@ int run_info(const InfoOptions& asked) {
     LabelMap index_labels;
     OCPTree tree;
     IndexState state = load_index(options.db, index, index_labels, tree);
+    // Times in whole seconds miss an edit in the second of the build; the
+    // graphs counted do not.
+    if (options.check && state.kind == IndexState::Kind::fresh) {
+        const auto indexed = static_cast<uint64_t>(index.graphs_indexed());
+        if (indexed != contents.graphs) {
+            state.kind = IndexState::Kind::stale;
+            state.reason = "it indexes " + counted(indexed, "graph", "graphs") + ", the database holds " +
+                           std::to_string(contents.graphs);
+        }
+    }
     const std::string index_file = options.db + ".index";
     // The sidecar is checked against the whole index, so only beside one that loaded.
     SidecarCheck sidecar{SidecarCheck::State::missing, {}};

@@ -27,6 +27,7 @@
 #include "progress_line.h"
 #include "reader/graph_offsets.h"
 #include "reader/label_map.h"
+#include "reader/positioned_stream.h"
 
 namespace omvik {
 
@@ -65,9 +66,9 @@ struct Share {
     int32_t out_of_memory_at = -1;
 };
 
-uint64_t size_of(const std::string& path) {
+uint64_t size_of(int fd) {
     struct stat info;
-    return ::stat(path.c_str(), &info) == 0 ? static_cast<uint64_t>(info.st_size) : 0;
+    return ::fstat(fd, &info) == 0 ? static_cast<uint64_t>(info.st_size) : 0;
 }
 
 // What the threads share while they read. The chunks are taken in file
@@ -77,7 +78,7 @@ uint64_t size_of(const std::string& path) {
 // begin.
 class ChunkQueue {
 public:
-    ChunkQueue(const std::string& db_file, std::vector<Chunk>& all) : db(db_file), chunks(all) {}
+    ChunkQueue(int db_fd, std::vector<Chunk>& all) : db(db_fd), chunks(all) {}
 
     // The next chunk to read; false when none is left.
     bool take(std::size_t& chunk) {
@@ -95,7 +96,7 @@ public:
         found_.notify_all();
     }
 
-    const std::string& db;
+    const int db;  // every thread reads it at a position of its own
     std::vector<Chunk>& chunks;
     std::atomic<bool> stop{false};  // a chunk did not read cleanly, or memory ran out
     std::atomic<uint64_t> graphs_done{0}, bytes_done{0};
@@ -107,13 +108,13 @@ private:
     std::size_t known_ = 0;
 };
 
-// Finds where every graph of `db` begins as graph_offsets does, and gives
+// Finds where every graph of the queue's database begins as graph_offsets does, and gives
 // each chunk of `queue` its graphs as soon as the scan has passed them:
 // chunk c holds the graphs whose header lies at or past byte
 // file_bytes * c / chunks, before where the next chunk's lie. The last chunk
 // of graphs reads to the end of the data, so that a reader that stops short
 // of it is seen.
-std::vector<uint64_t> find_chunks(const std::string& db, uint64_t file_bytes, ChunkQueue& queue) {
+std::vector<uint64_t> find_chunks(uint64_t file_bytes, ChunkQueue& queue) {
     std::vector<Chunk>& chunks = queue.chunks;
     std::vector<uint64_t> offsets;
     std::size_t begun = 0;  // chunks that a graph has begun
@@ -133,7 +134,7 @@ std::vector<uint64_t> find_chunks(const std::string& db, uint64_t file_bytes, Ch
         queue.found(begun - 1);
     };
     try {
-        std::ifstream in(db, std::ios::binary);
+        PositionedStream in(queue.db);
         scan_graph_offsets(in, graph_at);
     } catch (const std::bad_alloc&) {
         // The single-threaded build will say so; the chunks found so far
@@ -149,7 +150,7 @@ std::vector<uint64_t> find_chunks(const std::string& db, uint64_t file_bytes, Ch
 
 // Reads and walks `chunk` into `share` with `visitor` as index_graphs does;
 // false when it does not read whole.
-bool index_chunk(std::ifstream& in, Chunk& chunk, Share& share, MstlGraphVisitor& visitor, ChunkQueue& queue) {
+bool index_chunk(std::istream& in, Chunk& chunk, Share& share, MstlGraphVisitor& visitor, ChunkQueue& queue) {
     share.out_of_memory_at = chunk.first;
     auto reader = reader_at(share.labels, in, chunk.first, chunk.offset);
     uint64_t bytes_seen = 0;
@@ -181,7 +182,7 @@ bool index_chunk(std::ifstream& in, Chunk& chunk, Share& share, MstlGraphVisitor
 // `after_chunk` after each.
 void index_chunks(Share& share, ChunkQueue& queue, const std::function<void()>& after_chunk) {
     try {
-        std::ifstream in(queue.db, std::ios::binary);
+        PositionedStream in(queue.db);
         // One listener for all the chunks: it remembers the tree's nodes.
         MstlGAllPathListener listener;
         MstlGraphVisitor visitor(&listener);
@@ -264,9 +265,9 @@ struct ParallelBuild::State {
 ParallelBuild::ParallelBuild() = default;
 ParallelBuild::~ParallelBuild() = default;
 
-bool ParallelBuild::read(const std::string& db, unsigned threads, ProgressLine& progress) {
+bool ParallelBuild::read(int db_fd, unsigned threads, ProgressLine& progress) {
     if (threads < 2) return false;
-    const uint64_t file_bytes = size_of(db);
+    const uint64_t file_bytes = size_of(db_fd);
     state_ = std::make_unique<State>();
     State& state = *state_;
     state.chunks = std::vector<Chunk>(std::size_t{threads} * kChunksPerThread);
@@ -280,7 +281,7 @@ bool ParallelBuild::read(const std::string& db, unsigned threads, ProgressLine& 
     // larger steps let the threads run apart.
     ::mallopt(M_TOP_PAD, 16 << 20);
 #endif
-    ChunkQueue queue(db, state.chunks);
+    ChunkQueue queue(db_fd, state.chunks);
     std::mutex mutex;
     std::condition_variable finished;
     std::size_t running = state.shares.size();
@@ -300,7 +301,7 @@ bool ParallelBuild::read(const std::string& db, unsigned threads, ProgressLine& 
         // empty.
     }
     // Meanwhile this thread finds the chunks.
-    std::vector<uint64_t> offsets = find_chunks(db, file_bytes, queue);
+    std::vector<uint64_t> offsets = find_chunks(file_bytes, queue);
     const uint64_t before_graphs = offsets.empty() ? 0 : offsets.front();
     const auto show_progress = [&] {
         if (progress.due())
@@ -349,10 +350,10 @@ bool ParallelBuild::read(const std::string& db, unsigned threads, ProgressLine& 
     return true;
 }
 
-Problem ParallelBuild::write(const std::string& index_file) {
+Problem ParallelBuild::write(const std::string& index_file, ReplaceOptions options) {
     const State& state = *state_;
     try {
-        ReplacingFile file(index_file);
+        ReplacingFile file(index_file, std::move(options));
         if (!file.open()) return file.problem();
         PlacedTarget head_target(file, 0);
         {

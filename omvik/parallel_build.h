@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cli/problem.h"
+#include "indexing/replacing_file.h"
 #include "query/record_places.h"
 #include "undeclared_edges.h"
 
@@ -27,17 +28,19 @@ public:
     ParallelBuild(const ParallelBuild&) = delete;
     ParallelBuild& operator=(const ParallelBuild&) = delete;
 
-    // Reads and walks every graph of the open-able database `db` with up to
-    // `threads` threads, drawing `progress`. False when the threads do not
+    // Reads and walks every graph of the database open on `db_fd` with up
+    // to `threads` threads, each reading the descriptor at a position of its
+    // own, drawing `progress`. False when the threads do not
     // take it: fewer than two graphs, or reading that does not end cleanly
     // (the single-threaded build then runs and says what is wrong). True
     // otherwise; `problem` then says whether memory ran out.
-    bool read(const std::string& db, unsigned threads, ProgressLine& progress);
+    bool read(int db_fd, unsigned threads, ProgressLine& progress);
 
     // Writes the merged index as `index_file` through an unnamed temporary,
-    // with as many threads as read it, and notes where each record went; no
-    // problem, or what went wrong. Call once, after a read without problem.
-    Problem write(const std::string& index_file);
+    // with as many threads as read it (`options` say how it is replaced),
+    // and notes where each record went; no problem, or what went wrong. Call
+    // once, after a read without problem.
+    Problem write(const std::string& index_file, ReplaceOptions options = ReplaceOptions());
 
     Problem problem;          // out of memory while reading
     uint64_t graphs = 0;      // graphs read

@@ -25,6 +25,11 @@ bool QueryAnswer::should_stop() {
     return stopped_;
 }
 
+bool QueryAnswer::cut_short() {
+    if (should_stop()) graph_cut_ = true;
+    return graph_cut_;
+}
+
 bool QueryAnswer::go_on() { return !should_stop(); }
 
 void QueryAnswer::searching(int32_t graph, OMVKMatch::vnode_map_t*, const std::vector<int>& node_numbers) {
@@ -34,14 +39,23 @@ void QueryAnswer::searching(int32_t graph, OMVKMatch::vnode_map_t*, const std::v
     if (writer_.mode() == ResultMode::count) graph_name_ = reader_->graph_name();
     node_numbers_ = &node_numbers;
     in_graph_ = 0;
+    graph_cut_ = false;
     node_sets_.clear();
 }
 
 void QueryAnswer::skipped(int32_t graph, const std::string& why) { skipped_.emplace_back(first_graph_ + graph, why); }
 
+bool QueryAnswer::unreadable(int32_t) {
+    unreadable_ = stopped_ = true;
+    return false;
+}
+
 void QueryAnswer::end_graph() {
     if (graph_ < 0) return;
-    if (in_graph_ > 0) {
+    if (graph_cut_ && timed_out_) {
+        // Not verified: its count, had it one, would be only a part.
+        --searched_;
+    } else if (in_graph_ > 0) {
         ++graphs_with_match_;
         if (writer_.mode() == ResultMode::count && line_allowed())
             writer_.count(query_, query_name_, first_graph_ + graph_, graph_name_, in_graph_);
@@ -65,7 +79,7 @@ bool QueryAnswer::visit(int n, node_id* c1, node_id* c2, void* self) {
 
 // True ends the search of this candidate.
 bool QueryAnswer::take(int n, node_id* c1, node_id* c2) {
-    if (stopped_) return true;
+    if (cut_short()) return true;
     if (limits_.unique) {
         node_set_.assign(reinterpret_cast<const char*>(c2), static_cast<std::size_t>(n) * sizeof(node_id));
         auto* first = reinterpret_cast<node_id*>(node_set_.data());
@@ -87,7 +101,7 @@ bool QueryAnswer::take(int n, node_id* c1, node_id* c2) {
         case ResultMode::total:
             break;
     }
-    if (should_stop()) return true;
+    if (cut_short()) return true;
     return limits_.max_per_graph > 0 && in_graph_ >= limits_.max_per_graph;
 }
 

@@ -42,9 +42,11 @@ public:
     void run(FastSearch& search, GraphReader_gff& reader, const int32_t* first, const int32_t* last);
 
     bool go_on() override;
-    bool interrupted() override { return should_stop(); }
+    bool interrupted() override { return cut_short(); }
     void searching(int32_t graph, OMVKMatch::vnode_map_t* map, const std::vector<int>& node_numbers) override;
     void skipped(int32_t graph, const std::string& why) override;
+    // Ends the work: an answer without a candidate is not the answer.
+    bool unreadable(int32_t graph) override;
 
     bool timed_out() const { return timed_out_; }
     uint64_t candidates_searched() const { return searched_; }
@@ -54,6 +56,8 @@ public:
     // Candidates the matching library could not hold (numbered as in the
     // records), with why.
     const std::vector<std::pair<int64_t, std::string>>& skipped_graphs() const { return skipped_; }
+    // Whether a candidate could not be read; the reader says where.
+    bool met_unreadable() const { return unreadable_; }
 
 private:
     static bool visit(int n, node_id* c1, node_id* c2, void* self);
@@ -61,6 +65,8 @@ private:
     void end_graph();
     bool line_allowed();
     bool should_stop();
+    // should_stop() asked during a candidate's search, which it then cuts.
+    bool cut_short();
 
     ResultWriter& writer_;
     const OutputBuffer& output_;
@@ -75,12 +81,14 @@ private:
     std::string graph_name_;  // kept before the reader moves on, for its count line
     const std::vector<int>* node_numbers_ = nullptr;
     uint64_t in_graph_ = 0;
+    bool graph_cut_ = false;  // its search stopped before it was done
     std::unordered_set<std::string> node_sets_;
     std::string node_set_;
     std::vector<int> mapping_;
 
     bool stopped_ = false;
     bool timed_out_ = false;
+    bool unreadable_ = false;
     uint64_t searched_ = 0;
     uint64_t graphs_with_match_ = 0;
     uint64_t matches_ = 0;

@@ -6,16 +6,16 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
-#include <fstream>
 #include <memory>
 #include <mutex>
 #include <thread>
 
-#include "cli/input_file.h"
 #include "human_numbers.h"
 #include "query/candidate_search.h"
 #include "query_answer.h"
+#include "reading_problems.h"
 #include "reader/graph_offsets.h"
+#include "reader/positioned_stream.h"
 
 namespace omvik {
 
@@ -59,6 +59,7 @@ struct Run {
     bool timed_out = false;
     bool output_failed = false;
     bool written = false;  // its records went straight to the output
+    std::string unreadable;  // why a candidate could not be read, if one could not
     std::vector<std::pair<int64_t, std::string>> skipped;
     Clock::time_point finished;
 };
@@ -103,7 +104,12 @@ public:
             for (const int32_t* at = candidates.data() + run.first; at != end;) {
                 const int32_t* stretch_end = at + 1;
                 while (stretch_end != end && close_together(part, stretch_end[-1], *stretch_end)) ++stretch_end;
-                answer.run(search, reader_for(run.part, *at), at, stretch_end);
+                GraphReader_gff& reader = reader_for(run.part, *at);
+                answer.run(search, reader, at, stretch_end);
+                if (answer.met_unreadable()) {
+                    run.unreadable = unreadable_problem(reader, part);
+                    break;
+                }
                 at = stretch_end;
             }
             run.output_failed = output ? !output->ok() : !buffer.flush();
@@ -120,10 +126,16 @@ public:
 
 private:
     struct Reading {
-        std::ifstream db;
+        std::unique_ptr<PositionedStream> db;
         LabelMap labels;
         std::unique_ptr<GraphReader_gff> reader;
     };
+
+    // Where and why `reader` could not read the candidate it was asked for.
+    static std::string unreadable_problem(const GraphReader_gff& reader, const DatabasePart& part) {
+        const std::string stop = read_stop_problem(reader, part.db_file);
+        return stop.empty() ? "graph " + std::to_string(reader.next_graph) + " is not in it" : stop;
+    }
 
     // Whether reading on from graph `a` to graph `b` beats seeking to `b`;
     // always, where offsets are not known.
@@ -138,9 +150,9 @@ private:
     GraphReader_gff& reader_for(std::size_t part_number, int32_t graph) {
         const DatabasePart& part = *inputs_.parts[part_number];
         Reading& reading = readings_[part_number];
-        if (!reading.db.is_open()) {
-            InputFailure ignored;  // the command has opened the file already
-            open_regular_input(part.db_file, reading.db, ignored);
+        if (!reading.db) {
+            // The file the part opened, read at this thread's own position.
+            reading.db = std::make_unique<PositionedStream>(part.files.database.get());
             reading.labels = part.labels;
         }
         const std::vector<uint64_t>& offsets = part.offsets;
@@ -152,11 +164,11 @@ private:
                          offsets[first] - offsets[static_cast<std::size_t>(reader->next_graph)] > kScanRather;
         if (!reader || reader->next_graph > graph || far) {
             if (known) {
-                reader = reader_at(reading.labels, reading.db, graph, offsets[first]);
+                reader = reader_at(reading.labels, *reading.db, graph, offsets[first]);
             } else {
-                reading.db.clear();
-                reading.db.seekg(0);
-                reader = std::make_unique<GraphReader_gff>(reading.labels, reading.db);
+                reading.db->clear();
+                reading.db->seekg(0);
+                reader = std::make_unique<GraphReader_gff>(reading.labels, *reading.db);
             }
             reader->keep_names(settings_.names || settings_.format == OutputFormat::jsonl);
             reader->know_offsets(&offsets, known ? offsets[first] : 0);
@@ -244,9 +256,9 @@ private:
         // each thread start a run at its first graph instead of scanning up
         // to it.
         for (DatabasePart* part : inputs_.parts) {
-            std::ifstream db;
-            InputFailure ignored;
-            if (part->offsets.empty() && open_regular_input(part->db_file, db, ignored)) part->offsets = graph_offsets(db);
+            if (!part->offsets.empty()) continue;
+            PositionedStream db(part->files.database.get());
+            part->offsets = graph_offsets(db);
         }
         for (unsigned i = 0; i < threads_; ++i) workers_.push_back(std::make_unique<Worker>(inputs_, settings_));
         for (auto& worker : workers_) pool_.emplace_back([this, &worker] { work(*worker); });
@@ -283,7 +295,13 @@ private:
                                 std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(settings_.timeout));
         for (DatabasePart* part : inputs_.parts) {
             OCPTree query_tree;
-            build_query_tree(part->query(*inputs_.queries, number), query_tree);
+            if (!build_query_tree(part->query(*inputs_.queries, number), query_tree, prepared.deadline)) {
+                report_.problem("query " + std::to_string(number) + " timed out after " + seconds_text(settings_.timeout, 3) +
+                                ": before its candidates were found");
+                status_.incomplete();
+                prepared_.pop_back();
+                return;
+            }
             prepared.candidates.push_back(find_candidate_list(query_tree, &part->index, part->tree));
             prepared.candidate_count += prepared.candidates.back().size();
             // A record found damaged on the way fails the command: no answer
@@ -371,6 +389,14 @@ private:
                 if (settings_.strict) status_.failed(); else status_.incomplete();
             }
             if (run.timed_out) query.timed_out = true;
+            if (!run.unreadable.empty()) {
+                // The database is not what its index was built from.
+                report_.problem(inputs_.parts[run.part]->db_file, "a candidate of query " + std::to_string(query.number) +
+                                                                      " cannot be read: " + run.unreadable +
+                                                                      "; run `omvik build " + inputs_.parts[run.part]->db_file + "`");
+                status_.failed();
+                stopped_ = true;
+            }
             if ((settings_.limit > 0 && lines_ >= settings_.limit) || !out_.ok() || run.output_failed) stopped_ = true;
             if (progress_) progress_(searched_ + query.searched, matches_written_ + query.matches);
         }

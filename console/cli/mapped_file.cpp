@@ -40,25 +40,23 @@ MappedFile::Opened MappedFile::open(const std::string& path, bool whole) {
         const Outcome outcome = failure.kind == InputFailure::Kind::unreadable ? Outcome::cannot_read : Outcome::missing;
         return {outcome, {failure.detail, {}}};
     }
+    Opened opened = map(fd, whole);
+    ::close(fd);
+    return opened;
+}
+
+MappedFile::Opened MappedFile::map(int fd, bool whole) {
+    release();
     struct stat info;
-    if (::fstat(fd, &info) != 0) {
-        Opened unreadable{Outcome::cannot_read, {std::strerror(errno), {}}};
-        ::close(fd);
-        return unreadable;
-    }
+    if (::fstat(fd, &info) != 0) return {Outcome::cannot_read, {std::strerror(errno), {}}};
     const auto size = static_cast<std::size_t>(info.st_size);
     // An empty file maps to nothing: there is nothing to read.
     if (size > 0) {
         void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | (whole ? MAP_POPULATE : 0), fd, 0);
-        if (mapped == MAP_FAILED) {
-            Opened unmapped{Outcome::cannot_read, {std::strerror(errno), {}}};
-            ::close(fd);
-            return unmapped;
-        }
+        if (mapped == MAP_FAILED) return {Outcome::cannot_read, {std::strerror(errno), {}}};
         data_ = static_cast<const unsigned char*>(mapped);
         size_ = size;
     }
-    ::close(fd);
     return {Outcome::mapped, {}};
 }
 

@@ -28,6 +28,8 @@ public:
 
     // Maps `path` in place of what this held; `whole` reads every page now.
     Opened open(const std::string& path, bool whole);
+    // Maps the regular file open on `fd` (which stays the caller's) likewise.
+    Opened map(int fd, bool whole);
 
     const unsigned char* data() const { return data_; }
     std::size_t size() const { return size_; }

@@ -123,7 +123,7 @@ bool ReplacingFile::open() {
 // takes over, and reports any failure that is not about the unnamed file.
 bool ReplacingFile::open_unnamed() {
     // Mode 0666 lets the umask give the permissions of an ordinary new file.
-    int fd = ::openat(folder_fd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    int fd = ::openat(folder_fd_, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
     if (fd < 0) return false;
     struct stat own, through_proc;
     if (::fstat(fd, &own) != 0 || ::stat(proc_fd_path(fd).c_str(), &through_proc) != 0 ||
@@ -140,7 +140,7 @@ bool ReplacingFile::open_named() {
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         std::string candidate = random_temp_name();
         // O_EXCL refuses any name already taken; mode 0666 as above.
-        fd_ = ::openat(folder_fd_, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        fd_ = ::openat(folder_fd_, candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd_ >= 0) {
             temp_name_ = candidate;
             unnamed_ = false;
@@ -205,6 +205,12 @@ bool ReplacingFile::commit() {
     if (fd_ < 0) return false;
     if (options_.durable && ::fsync(fd_) != 0) return abandon("cannot write it");
     if (unnamed_ && !link_unnamed()) return abandon("cannot link the temporary file beside it");
+    if (options_.before_rename)
+        if (omvik::Problem problem = options_.before_rename(fd_)) {
+            abandon("");
+            problem_ = problem;
+            return false;
+        }
     int fd = fd_;
     fd_ = -1;
     // The lock stays with this copy of the descriptor through the rename.

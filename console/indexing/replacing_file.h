@@ -35,6 +35,10 @@ struct ReplaceOptions {
     bool regular_target_only = false;
     // Always writes through a named temporary file, for tests of that path.
     bool named_temporary = false;
+    // Called with the complete temporary file's descriptor (open for reading
+    // too) just before it is renamed onto the path: a problem abandons the write. What describes the
+    // new file can stand before the file itself does.
+    std::function<omvik::Problem(int fd)> before_rename;
 };
 
 class ReplacingFile final : public ByteTarget {

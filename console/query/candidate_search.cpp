@@ -18,12 +18,20 @@ void build_query_tree(GraphReader& reader, OCPTree& query_tree) {
     manager.run();
 }
 
-void build_query_tree(MstlGraph& query_graph, OCPTree& query_tree) {
+bool build_query_tree(MstlGraph& query_graph, OCPTree& query_tree, std::chrono::steady_clock::time_point deadline) {
     MstlGOnePathListener listener;
     listener.tree = &query_tree;
     listener.graph_no = 0;
     MstlGraphVisitor visitor(&listener);
-    visitor.run_all(query_graph, kPathLimit);
+    // The walk from every node in turn, as run_all walks for this listener:
+    // a large query's walk alone can outlast a timeout.
+    const bool timed = deadline != std::chrono::steady_clock::time_point::max();
+    unsigned long depth = kPathLimit;
+    for (auto& entry : query_graph.nodes) {
+        if (timed && std::chrono::steady_clock::now() >= deadline) return false;
+        visitor.run(query_graph, entry.second, depth);
+    }
+    return true;
 }
 
 namespace {

@@ -2,6 +2,7 @@
 // The first two phases of a query: its path tree, and the database graphs
 // that survive the filter through the index.
 
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -15,8 +16,10 @@ namespace omvik {
 // Walks every graph `reader` delivers into `query_tree` with the one-path
 // listener, numbering the graphs from 0: the tree matching's query side.
 void build_query_tree(GraphReader& reader, OCPTree& query_tree);
-// The same for one query graph, as graph 0.
-void build_query_tree(MstlGraph& query_graph, OCPTree& query_tree);
+// The same for one query graph, as graph 0, checking `deadline` before the
+// walk from each node: false when it passed, the tree then incomplete.
+bool build_query_tree(MstlGraph& query_graph, OCPTree& query_tree,
+                      std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max());
 
 // The graphs that hold every counted path of `query_tree` at least as often.
 // `index` is the loaded index whose root `database_tree` holds; as much of

@@ -22,9 +22,15 @@ void each_candidate(Reader& reader, const int32_t* first, const int32_t* last, C
     for (; first != last; ++first) {
         const int32_t g = *first;
         if (!listener.go_on()) return;
-        if (!reader.gotoGraph(g)) continue;
+        if (!reader.gotoGraph(g)) {
+            if (!listener.unreadable(g)) return;
+            continue;
+        }
         decltype(auto) graph = make(g);
-        if (!reader.readGraph(graph)) continue;
+        if (!reader.readGraph(graph)) {
+            if (!listener.unreadable(g)) return;
+            continue;
+        }
         Problem too_large = matching_limit_exceeded(as_read(graph));
         if (too_large) {
             listener.skipped(g, too_large.text());

@@ -29,6 +29,9 @@ public:
     virtual void searching(int32_t graph, OMVKMatch::vnode_map_t* map, const std::vector<int>& node_numbers) = 0;
     // A candidate the matching library cannot hold, and why.
     virtual void skipped(int32_t graph, const std::string& why) = 0;
+    // A candidate the reader could not reach or read: true passes it over
+    // (the console's way), false ends the verification there.
+    virtual bool unreadable(int32_t) { return true; }
     // Asked now and then during a search: true gives it up where it is.
     virtual bool interrupted() { return false; }
 
@@ -39,7 +42,7 @@ protected:
 // Searches each candidate, in ascending graph number, for every match of
 // `query`: each match goes to `visit` with `visit_data`, and `visit` returning
 // true ends the search of that candidate. A candidate the reader cannot reach
-// or read is passed over (the reader moves only forward).
+// or read goes to the listener (the reader moves only forward).
 void verify_candidates(OMVKMatch::MstlARGraph& query, GraphReader& reader, const CandidateSet& candidates,
                        CandidateListener& listener, match_visitor visit, void* visit_data);
 // The same for the ascending candidates from `first` up to `last`.

@@ -12,6 +12,7 @@
 #include "indexing/replacing_file.h"
 #include "query/byte_checksum.h"
 #include "reader/graph_offsets.h"
+#include "reader/positioned_stream.h"
 
 namespace omvik {
 
@@ -19,7 +20,7 @@ namespace {
 
 constexpr char kMagic[] = "OMVKSIDE";
 constexpr std::size_t kMagicWidth = 8;
-constexpr uint32_t kVersion = 2;
+constexpr uint32_t kVersion = 3;
 constexpr std::size_t kChecksumWidth = 8;
 
 void put_stamp(std::string& out, const FileStamp& stamp) {
@@ -62,13 +63,30 @@ SidecarRead damaged(const char* why) { return {SidecarOutcome::damaged, {why, {}
 
 }  // namespace
 
-bool stamp_of(const std::string& path, FileStamp& stamp) {
-    struct stat info;
-    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+namespace {
+
+bool stamp_from(const struct stat& info, FileStamp& stamp) {
+    if (!S_ISREG(info.st_mode)) return false;
     stamp.size = static_cast<uint64_t>(info.st_size);
     stamp.seconds = info.st_mtim.tv_sec;
     stamp.nanoseconds = static_cast<uint32_t>(info.st_mtim.tv_nsec);
     return true;
+}
+
+}  // namespace
+
+bool stamp_of(const std::string& path, FileStamp& stamp) {
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 && stamp_from(info, stamp);
+}
+
+bool stamp_of_open(int fd, FileStamp& stamp) {
+    struct stat info;
+    return ::fstat(fd, &info) == 0 && stamp_from(info, stamp);
+}
+
+bool stamp_matches(const FileStamp& found, const FileStamp& recorded) {
+    return found == recorded || (found.nanoseconds == 0 && found.size == recorded.size && found.seconds == recorded.seconds);
 }
 
 std::string sidecar_file(const std::string& db_file) { return db_file + ".index.omvik"; }
@@ -81,6 +99,7 @@ std::string sidecar_bytes(const IndexSidecar& sidecar) {
     index_format::append_le(out, kVersion, 4);
     put_stamp(out, sidecar.database);
     put_stamp(out, sidecar.index);
+    put_stamp(out, sidecar.earlier_index);
     index_format::append_le(out, sidecar.graph_offsets.size(), 8);
     for (uint64_t offset : sidecar.graph_offsets) index_format::append_le(out, offset, 8);
     index_format::append_le(out, sidecar.records.size(), 8);
@@ -89,34 +108,58 @@ std::string sidecar_bytes(const IndexSidecar& sidecar) {
     return out + table;
 }
 
-Problem write_index_sidecar(const std::string& db_file, const FileStamp& database) {
-    IndexSidecar sidecar;
-    sidecar.database = database;
+namespace {
+
+// The stamp of the index standing as `index_file` when its bytes are those
+// of the index open on `fd` and it is another file; size 0 otherwise.
+FileStamp same_index_standing(const std::string& index_file, int fd) {
+    struct stat mine, standing;
+    MappedFile old_file, new_file;
+    FileStamp stamp;
+    if (::fstat(fd, &mine) != 0 || ::stat(index_file.c_str(), &standing) != 0 ||
+        (mine.st_dev == standing.st_dev && mine.st_ino == standing.st_ino) || mine.st_size != standing.st_size ||
+        old_file.open(index_file, false).outcome != MappedFile::Outcome::mapped ||
+        new_file.map(fd, false).outcome != MappedFile::Outcome::mapped || old_file.size() != new_file.size() ||
+        std::memcmp(old_file.data(), new_file.data(), new_file.size()) != 0 || !stamp_of(index_file, stamp))
+        return {};
+    return stamp;
+}
+
+}  // namespace
+
+Problem find_sidecar_places(IndexSidecar& sidecar, int db_fd, int index_fd) {
     {
         MappedIndex index;
         LabelMap labels;
         OCPTree tree;
-        const MappedIndex::Loaded loaded = index.load(db_file + ".index", labels, tree);
+        MappedFile file;
+        const MappedFile::Opened opened = file.map(index_fd, true);
+        if (opened.outcome != MappedFile::Outcome::mapped) return {"cannot read the index just written", opened.problem.text()};
+        const MappedIndex::Loaded loaded = index.load_mapped(std::move(file), labels, tree);
         if (loaded.outcome != MappedIndex::Outcome::loaded) return {"cannot read the index just written", loaded.problem.text()};
         sidecar.records = RecordPlaces(index.records_read_whole());
     }
-    std::ifstream db;
-    InputFailure failure;
-    if (!open_regular_input(db_file, db, failure)) return {"cannot read the database again", failure.detail};
+    PositionedStream db(db_fd);
     sidecar.graph_offsets = graph_offsets(db);
-    return write_index_sidecar(db_file, std::move(sidecar));
+    if (db.bad()) return Problem::from_errno("cannot read the database again");
+    return {};
 }
 
-Problem write_index_sidecar(const std::string& db_file, IndexSidecar known) {
-    if (!stamp_of(db_file + ".index", known.index)) return Problem::from_errno("cannot examine the index");
+Problem write_index_sidecar(const std::string& db_file, IndexSidecar known, int index_fd) {
+    if (!stamp_of_open(index_fd, known.index)) return Problem::from_errno("cannot examine the index");
+    known.earlier_index = same_index_standing(db_file + ".index", index_fd);
     const std::string bytes = sidecar_bytes(known);
     if (bytes.empty()) return {"its record places do not match their checksums", {}};
     return write_replacing(sidecar_file(db_file), [&](OutputBuffer& out) { out.put(bytes.data(), bytes.size()); });
 }
 
-SidecarRead read_index_sidecar(const std::string& path, IndexSidecar& sidecar) {
-    MappedFile file;
-    const MappedFile::Opened opened = file.open(path, false);
+bool describes_index(const IndexSidecar& sidecar, const FileStamp& found) {
+    return stamp_matches(found, sidecar.index) || (sidecar.earlier_index.size > 0 && stamp_matches(found, sidecar.earlier_index));
+}
+
+namespace {
+
+SidecarRead decode_sidecar(MappedFile file, const MappedFile::Opened& opened, IndexSidecar& sidecar) {
     if (opened.outcome != MappedFile::Outcome::mapped)
         return {opened.outcome == MappedFile::Outcome::missing ? SidecarOutcome::missing : SidecarOutcome::cannot_read,
                 opened.problem};
@@ -128,7 +171,8 @@ SidecarRead read_index_sidecar(const std::string& path, IndexSidecar& sidecar) {
     fields.take(4, version);
     if (version != kVersion) return damaged("it is of a version this omvik does not read");
     const char* truncated = "it ends before its fields do";
-    if (!fields.take_stamp(sidecar.database) || !fields.take_stamp(sidecar.index) || !fields.take(8, graphs) ||
+    if (!fields.take_stamp(sidecar.database) || !fields.take_stamp(sidecar.index) ||
+        !fields.take_stamp(sidecar.earlier_index) || !fields.take(8, graphs) ||
         graphs > fields.left() / 8)
         return damaged(truncated);
     sidecar.graph_offsets.resize(static_cast<std::size_t>(graphs));
@@ -155,6 +199,18 @@ SidecarRead read_index_sidecar(const std::string& path, IndexSidecar& sidecar) {
     return {SidecarOutcome::loaded, {}};
 }
 
+}  // namespace
+
+SidecarRead read_index_sidecar(const std::string& path, IndexSidecar& sidecar) {
+    MappedFile file;
+    const MappedFile::Opened opened = file.open(path, false);
+    return decode_sidecar(std::move(file), opened, sidecar);
+}
+
+SidecarRead read_index_sidecar(MappedFile file, IndexSidecar& sidecar) {
+    return decode_sidecar(std::move(file), {MappedFile::Outcome::mapped, {}}, sidecar);
+}
+
 SidecarCheck check_index_sidecar(const std::string& db_file, const MappedIndex& index) {
     using State = SidecarCheck::State;
     IndexSidecar sidecar;
@@ -166,8 +222,8 @@ SidecarCheck check_index_sidecar(const std::string& db_file, const MappedIndex& 
         case SidecarOutcome::loaded: break;
     }
     FileStamp database, index_stamp;
-    if (!stamp_of(db_file, database) || !stamp_of(db_file + ".index", index_stamp) || database != sidecar.database ||
-        index_stamp != sidecar.index)
+    if (!stamp_of(db_file, database) || !stamp_of(db_file + ".index", index_stamp) ||
+        !stamp_matches(database, sidecar.database) || !describes_index(sidecar, index_stamp))
         return {State::stale, "the database or its index changed after it was written"};
     std::vector<IndexRecord> records;
     if (!sidecar.records.read_all(records)) return {State::damaged, "its record places do not match their checksums"};

@@ -6,8 +6,8 @@
 // checksum of its own bytes tells a damaged one. The consoles never read it.
 //
 // Layout, little-endian: the magic "OMVKSIDE", a version (4); for the
-// database and then the index a size (8), seconds (8) and nanoseconds (4) of
-// modification; the graph count (8) and each graph's byte offset (8); the
+// database, the index and an earlier index a size (8), seconds (8) and
+// nanoseconds (4) of modification; the graph count (8) and each graph's byte offset (8); the
 // record count (8) and a checksum (8) per block of the record table; a
 // checksum (8) of all before; then the record table itself (see
 // record_places.h), whose blocks are checked as a query reads them.
@@ -36,25 +36,41 @@ struct FileStamp {
 // The stamp of `path` as it stands; false when it cannot be examined or is
 // not a regular file.
 bool stamp_of(const std::string& path, FileStamp& stamp);
+// The same of the file open on `fd`.
+bool stamp_of_open(int fd, FileStamp& stamp);
+
+// Whether a file stamped `found` now is the one stamped `recorded`: the same
+// stamp, or the same size and second where the file's time has no fraction
+// (a copy through a tool or file system that keeps whole seconds).
+bool stamp_matches(const FileStamp& found, const FileStamp& recorded);
 
 struct IndexSidecar {
     FileStamp database, index;
+    // The index a rebuild replaced, when its bytes are the new index's (a
+    // rebuild of unchanged data); size 0 when none. The sidecar stands before
+    // the new index does, and answers for either.
+    FileStamp earlier_index;
     std::vector<uint64_t> graph_offsets;
     RecordPlaces records;
 };
 
+// Whether the index stamped `found` is one that `sidecar` describes.
+bool describes_index(const IndexSidecar& sidecar, const FileStamp& found);
+
 // `DB.index.omvik` beside `DB.index`.
 std::string sidecar_file(const std::string& db_file);
 
-// Writes the sidecar of `db_file`'s index, just written from the database
-// as it stood at `database` (stamped before it was read, so that a database
-// changed during the build leaves a stale sidecar): the index is read whole
-// for its records and the database scanned for its graphs' offsets.
-Problem write_index_sidecar(const std::string& db_file, const FileStamp& database);
-// The same from what the build already knows: `known` holds the database's
-// stamp, every graph's offset and every record of the index just written;
-// only the index is stamped.
-Problem write_index_sidecar(const std::string& db_file, IndexSidecar known);
+// Gives `sidecar` what it keeps of an index just written and of its
+// database: the index, open on `index_fd`, is read whole for its records and
+// the database, open on `db_fd`, scanned for its graphs' offsets.
+Problem find_sidecar_places(IndexSidecar& sidecar, int db_fd, int index_fd);
+// Writes the sidecar of `db_file`'s index from `known`: the database's stamp
+// (taken before it was read, so that a database changed during the build
+// leaves a stale sidecar), every graph's offset and every record of the
+// index. The index is stamped through `index_fd`, which may be a temporary
+// about to be renamed onto `db_file`'s index: an index standing there now
+// with the same bytes is the sidecar's earlier index.
+Problem write_index_sidecar(const std::string& db_file, IndexSidecar known, int index_fd);
 
 enum class SidecarOutcome { loaded, missing, cannot_read, damaged };
 
@@ -66,6 +82,8 @@ struct SidecarRead {
 // Maps the sidecar at `path` and checks all but its record table, whose
 // blocks are checked as they are read.
 SidecarRead read_index_sidecar(const std::string& path, IndexSidecar& sidecar);
+// The same of `file`, the sidecar mapped by the caller.
+SidecarRead read_index_sidecar(MappedFile file, IndexSidecar& sidecar);
 
 // Whether `db_file`'s sidecar describes the database and its index as they
 // stand, every field compared with what the files hold now; `index` is that

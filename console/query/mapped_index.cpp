@@ -60,14 +60,30 @@ constexpr const char* kBlockDamaged = "a block of the index's sidecar does not m
 }  // namespace
 
 MappedIndex::Loaded MappedIndex::load(const std::string& path, LabelMap& labels, OCPTree& tree) {
-    Loaded mapped = map(path, true);
+    return parse_whole(settle(file_.open(path, true)), labels, tree);
+}
+
+MappedIndex::Loaded MappedIndex::load(const std::string& path, LabelMap& labels, OCPTree& tree, RecordPlaces records) {
+    return parse_placed(settle(file_.open(path, false)), labels, tree, std::move(records));
+}
+
+MappedIndex::Loaded MappedIndex::load_mapped(MappedFile file, LabelMap& labels, OCPTree& tree) {
+    file_ = std::move(file);
+    return parse_whole(settle({MappedFile::Outcome::mapped, {}}), labels, tree);
+}
+
+MappedIndex::Loaded MappedIndex::load_mapped(MappedFile file, LabelMap& labels, OCPTree& tree, RecordPlaces records) {
+    file_ = std::move(file);
+    return parse_placed(settle({MappedFile::Outcome::mapped, {}}), labels, tree, std::move(records));
+}
+
+MappedIndex::Loaded MappedIndex::parse_whole(Loaded mapped, LabelMap& labels, OCPTree& tree) {
     if (mapped.outcome != Outcome::loaded) return mapped;
     omvik::Problem damage = parse(labels, tree);
     return {damage ? Outcome::damaged : Outcome::loaded, damage};
 }
 
-MappedIndex::Loaded MappedIndex::load(const std::string& path, LabelMap& labels, OCPTree& tree, RecordPlaces records) {
-    Loaded mapped = map(path, false);
+MappedIndex::Loaded MappedIndex::parse_placed(Loaded mapped, LabelMap& labels, OCPTree& tree, RecordPlaces records) {
     if (mapped.outcome != Outcome::loaded) return mapped;
     records_ = std::move(records);
     records_trusted_ = false;
@@ -86,10 +102,9 @@ MappedIndex::Loaded MappedIndex::load(const std::string& path, LabelMap& labels,
     return {Outcome::loaded, {}};
 }
 
-// Reads the whole file in at once when all of it is checked now; pages come
-// in as records are read otherwise.
-MappedIndex::Loaded MappedIndex::map(const std::string& path, bool whole) {
-    const MappedFile::Opened opened = file_.open(path, whole);
+// The whole file is read in at once (the mapping's `whole`) when all of it
+// is checked now; pages come in as records are read otherwise.
+MappedIndex::Loaded MappedIndex::settle(const MappedFile::Opened& opened) {
     data_ = file_.data();
     size_ = file_.size();
     switch (opened.outcome) {
@@ -221,6 +236,19 @@ std::vector<IndexRecord> MappedIndex::records_read_whole() const {
             record.entries_ascend = decode_i32(entry) <= decode_i32(entry + kGraphEntry);
     }
     return records;
+}
+
+int64_t MappedIndex::graphs_indexed() const {
+    std::vector<IndexRecord> records;
+    if (!records_.read_all(records) || records.empty()) return 0;
+    int64_t largest = -1;
+    for (std::size_t child = 1; child < records.size(); child = records[child].subtree_end) {
+        const unsigned char* at = data_ + records[child].offset;
+        const auto count = static_cast<std::size_t>(decode_le(at + kEntryCountOffset, kCountWidth));
+        const unsigned char* entry = at + kNodeRecord;
+        for (std::size_t i = 0; i < count; ++i, entry += kGraphEntry) largest = std::max<int64_t>(largest, decode_i32(entry));
+    }
+    return largest + 1;
 }
 
 OCPTreeNode* MappedIndex::rebuild(uint32_t ordinal, const IndexRecord& record) {

@@ -52,10 +52,20 @@ public:
     // root are read now; each record is checked against its place when the
     // query first reaches it.
     Loaded load(const std::string& path, LabelMap& labels, OCPTree& tree, RecordPlaces records);
+    // The same two over `file`, the index mapped by the caller (whole, for
+    // the first): what is read is that file, whatever has been renamed over
+    // its name since.
+    Loaded load_mapped(MappedFile file, LabelMap& labels, OCPTree& tree);
+    Loaded load_mapped(MappedFile file, LabelMap& labels, OCPTree& tree, RecordPlaces records);
 
     // Every record of a loaded index, each entry list read to tell whether
     // it ascends: what a sidecar keeps.
     std::vector<IndexRecord> records_read_whole() const;
+
+    // How many graphs a loaded index was built from: one more than the
+    // largest graph number under the root's children (every graph holds a
+    // node, so an entry under its label). Reads every such entry.
+    int64_t graphs_indexed() const;
 
     // Why a record read since the load does not hold what its place says;
     // empty while every one did.
@@ -86,11 +96,17 @@ public:
     };
     StoredEntries stored_entries(const OCPTreeNode& node) const;
 
+    // The index's bytes as mapped, and the sidecar's record table's, if any.
+    const MappedFile& mapping() const { return file_; }
+    const MappedFile& record_mapping() const { return records_.mapping(); }
+
     // The label paths of a loaded index: its tree's nodes below the root.
     std::size_t path_count() const { return records_.size() == 0 ? 0 : records_.size() - 1; }
 
 private:
-    Loaded map(const std::string& path, bool whole);
+    Loaded settle(const MappedFile::Opened& opened);
+    Loaded parse_whole(Loaded mapped, LabelMap& labels, OCPTree& tree);
+    Loaded parse_placed(Loaded mapped, LabelMap& labels, OCPTree& tree, RecordPlaces records);
     Problem parse(LabelMap& labels, OCPTree& tree);
     // The dictionary and the reserved word; `at` ends past them.
     Problem parse_dictionary(LabelMap& labels, OCPTree& tree, std::size_t& at);

@@ -53,6 +53,9 @@ public:
     // with `out` as it was, when a block does not match its checksum.
     bool encode(std::string& out, std::vector<uint64_t>& block_sums) const;
 
+    // The sidecar's bytes these places are read from; none when given whole.
+    const MappedFile& mapping() const { return file_; }
+
 private:
     bool block_whole(std::size_t block) const;
 

@@ -51,11 +51,11 @@ const char* omvik::describe(omvik::ReadStop stop) {
     return "nothing";
 }
 
-GraphReader_gff::GraphReader_gff(LabelMap& labels, std::ifstream& input)
-    : GraphReader(labels), in(input), tokens_(input) {}
+GraphReader_gff::GraphReader_gff(LabelMap& labels, std::istream& input)
+    : GraphReader(labels), in(input), file_(dynamic_cast<const std::ifstream*>(&input)), tokens_(input) {}
 
 bool GraphReader_gff::usable() const {
-    return in.is_open() && !tokens_.at_end() && !in.eof() && !in.bad();
+    return open() && !tokens_.at_end() && !in.eof() && !in.bad();
 }
 
 bool GraphReader_gff::ended_cleanly() const {
@@ -63,7 +63,7 @@ bool GraphReader_gff::ended_cleanly() const {
     // A last graph whose final token ends the data leaves the scanner at its
     // end: the next read finds the stream finished, which is the clean end too.
     return last_stop_ == omvik::ReadStop::clean_end ||
-           (last_stop_ == omvik::ReadStop::stream_unusable && in.is_open() && tokens_.at_end() && !in.bad());
+           (last_stop_ == omvik::ReadStop::stream_unusable && open() && tokens_.at_end() && !in.bad());
 }
 
 void GraphReader_gff::stopped_at(std::string_view token) {

@@ -54,10 +54,11 @@ const char* describe(ReadStop stop);
 // ends right after that count.
 class GraphReader_gff final : public GraphReader {
 public:
-    std::ifstream& in;
+    std::istream& in;
     int32_t next_graph = 0;
 
-    GraphReader_gff(LabelMap& labels, std::ifstream& input);
+    // Reads `input`; a file stream that is not open reads as unusable.
+    GraphReader_gff(LabelMap& labels, std::istream& input);
 
     bool readGraph(MstlGraph* graph) override;
     bool gotoGraph(int32_t target) override;
@@ -118,6 +119,9 @@ private:
     // Records where reading stopped; `token` is empty when the data ended.
     void stopped_at(std::string_view token);
 
+    bool open() const { return !file_ || file_->is_open(); }
+
+    const std::ifstream* file_;  // `in` when it is a file stream
     omvik::TokenScanner tokens_;
     omvik::ShortLabelCache labels_seen_;
     omvik::ReadStop last_stop_ = omvik::ReadStop::none;

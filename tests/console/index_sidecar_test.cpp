@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "cli/file_descriptor.h"
+#include "cli/input_file.h"
 #include "paths/index_streams.h"
 #include "query/index_sidecar.h"
 #include "query/mapped_index.h"
@@ -29,6 +31,17 @@ std::vector<omvik::IndexRecord> all_of(const omvik::RecordPlaces& places) {
     std::vector<omvik::IndexRecord> records;
     EXPECT_TRUE(places.read_all(records));
     return records;
+}
+
+// The sidecar of the index standing beside `db`.
+omvik::Problem write_sidecar(const std::string& db, const omvik::FileStamp& database) {
+    omvik::InputFailure failure;
+    const omvik::FileDescriptor index(omvik::open_regular_file(db + ".index", failure));
+    const omvik::FileDescriptor db_fd(omvik::open_regular_file(db, failure));
+    omvik::IndexSidecar sidecar;
+    sidecar.database = database;
+    if (omvik::Problem problem = omvik::find_sidecar_places(sidecar, db_fd.get(), index.get())) return problem;
+    return omvik::write_index_sidecar(db, std::move(sidecar), index.get());
 }
 
 omvik::SidecarRead read_bytes(const TempDir& dir, const std::string& bytes, omvik::IndexSidecar& sidecar) {
@@ -136,7 +149,7 @@ TEST(IndexSidecar, DescribesTheDatabaseAndTheIndexBesideIt) {
     write_file(dir.file("db.txt.index"), kIndex);
     omvik::FileStamp database;
     ASSERT_TRUE(omvik::stamp_of(dir.file("db.txt"), database));
-    ASSERT_FALSE(omvik::write_index_sidecar(dir.file("db.txt"), database));
+    ASSERT_FALSE(write_sidecar(dir.file("db.txt"), database));
     omvik::IndexSidecar sidecar;
     ASSERT_EQ(omvik::read_index_sidecar(omvik::sidecar_file(dir.file("db.txt")), sidecar).outcome,
               omvik::SidecarOutcome::loaded);
@@ -214,7 +227,7 @@ TEST(IndexSidecar, ChecksEachBlockOfItsRecordTableWhenFirstRead) {
     write_file(dir.file("db.txt.index"), index.str());
     omvik::FileStamp database;
     ASSERT_TRUE(omvik::stamp_of(dir.file("db.txt"), database));
-    ASSERT_FALSE(omvik::write_index_sidecar(dir.file("db.txt"), database));
+    ASSERT_FALSE(write_sidecar(dir.file("db.txt"), database));
     const std::string sidecar_path = omvik::sidecar_file(dir.file("db.txt"));
     std::string bytes;
     {

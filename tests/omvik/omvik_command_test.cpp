@@ -827,12 +827,13 @@ const Outcome kOutcomes[] = {
                              fs::last_write_time(d.file("db.txt")) - std::chrono::nanoseconds(1));
      },
      "query db.txt q.txt", 2, kNone, refused_index("older than its database")},
+    // Equal times cannot tell an edit in the second of the build from none.
     {"IndexAsOldAsItsDatabase",
      [](const TempDir& d) {
          without_sidecar(d);
          fs::last_write_time(d.file("db.txt.index"), fs::last_write_time(d.file("db.txt")));
      },
-     "query db.txt q.txt", 0, escaped(kCarbonOxygenMatches), kNoSidecarHint},
+     "query db.txt q.txt", 2, kNone, refused_index("older than its database")},
     {"IndexWithoutSidecarQuietly", without_sidecar, "query -q db.txt q.txt", 0, escaped(kCarbonOxygenMatches), kNone},
     // The sidecar names the exact index and database it describes.
     {"IndexRewrittenAfterItsSidecar",

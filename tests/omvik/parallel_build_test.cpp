@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/file_descriptor.h"
+#include "cli/input_file.h"
 #include "indexing/shared_build.h"
 #include "paths/counting_listeners.h"
 #include "paths/graph_visitor.h"
@@ -45,6 +47,12 @@ std::string random_database(unsigned seed, int graphs, int largest, const std::v
         text += graph_text("g" + std::to_string(g), labels, edges);
     }
     return text;
+}
+
+// `path` opened for reading, as the build opens its database.
+omvik::FileDescriptor opened(const std::string& path) {
+    omvik::InputFailure failure;
+    return omvik::FileDescriptor(omvik::open_regular_file(path, failure));
 }
 
 // The index the single-threaded build writes of `db`.
@@ -103,7 +111,7 @@ TEST_P(ParallelBuildPlaces, WriteTheSerialIndexAndNoteWhereItsRecordsAndTheGraph
         SCOPED_TRACE("threads " + std::to_string(threads));
         omvik::ProgressLine progress(2, false);
         omvik::ParallelBuild build;
-        ASSERT_TRUE(build.read(db, threads, progress));
+        ASSERT_TRUE(build.read(opened(db).get(), threads, progress));
         ASSERT_FALSE(build.problem) << build.problem.text();
         const omvik::Problem written = build.write(db + ".index");
         ASSERT_FALSE(written) << written.text();
@@ -136,9 +144,9 @@ TEST(ParallelBuild, LeavesADatabaseOfOneGraphOrOneThreadToTheSerialBuild) {
     write_file(dir.file("one.txt"), "#a 3 C O N 2 0 1 1 2\n");
     write_file(dir.file("two.txt"), "#a 2 C O 1 0 1\n#b 1 N 0\n");
     omvik::ProgressLine progress(2, false);
-    EXPECT_FALSE(omvik::ParallelBuild().read(dir.file("one.txt"), 4, progress));
-    EXPECT_FALSE(omvik::ParallelBuild().read(dir.file("two.txt"), 1, progress));
-    EXPECT_TRUE(omvik::ParallelBuild().read(dir.file("two.txt"), 2, progress));
+    EXPECT_FALSE(omvik::ParallelBuild().read(opened(dir.file("one.txt")).get(), 4, progress));
+    EXPECT_FALSE(omvik::ParallelBuild().read(opened(dir.file("two.txt")).get(), 1, progress));
+    EXPECT_TRUE(omvik::ParallelBuild().read(opened(dir.file("two.txt")).get(), 2, progress));
 }
 
 // A file size limit fails the threads' positioned writes: no index is left
@@ -148,7 +156,7 @@ TEST(ParallelBuild, SaysWhyTheIndexCouldNotBeWrittenWhole) {
     write_file(dir.file("db.txt"), random_database(9, 200, 6, {"C", "O", "N"}));
     omvik::ProgressLine progress(2, false);
     omvik::ParallelBuild build;
-    ASSERT_TRUE(build.read(dir.file("db.txt"), 7, progress));
+    ASSERT_TRUE(build.read(opened(dir.file("db.txt")).get(), 7, progress));
     rlimit unlimited{};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &unlimited), 0);
     const rlimit small{4096, unlimited.rlim_max};
