@@ -2,6 +2,9 @@
 // RDKit, for omvik to run (omvik itself links no RDKit).
 
 #include <RDGeneral/versions.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 #include <CLI/CLI.hpp>
 
@@ -48,6 +51,11 @@ int main(int argc, char** argv) {
     app.add_flag("--strict", strict, "Fail at the first record that gives no graph, writing nothing");
     app.add_flag("--queries", queries, "Query graphs for omvik query: fail at the first such record");
     app.add_flag("-q,--quiet", job.quiet, "No summary");
+    // omvik's side of running the helper: where the report goes, and the
+    // process it must not outlive.
+    pid_t parent = 0;
+    app.add_option("--report-fd", job.report_fd)->group("")->check(CLI::NonNegativeNumber);
+    app.add_option("--parent-pid", parent)->group("")->check(CLI::PositiveNumber);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -60,6 +68,12 @@ int main(int argc, char** argv) {
     if (job.input.empty() == job.smiles.empty()) {
         std::cerr << "omvik-chem: give either IN or --smiles\n" << app.help();
         return kUsageError;
+    }
+    if (parent > 0) {
+        // Killed with omvik, so that it renames no output after omvik is
+        // gone; omvik may have died before this line.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent) return kUsageError;
     }
     job.bad_records = queries  ? omvik::BadRecordRule::fail_queries
                       : strict ? omvik::BadRecordRule::fail

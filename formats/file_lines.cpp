@@ -10,8 +10,17 @@ bool FileLines::refill() {
     if (begin_ > 0) std::memmove(block_.data(), block_.data() + begin_, kept);
     begin_ = 0;
     end_ = kept;
-    // A line longer than the block grows it.
-    if (end_ == block_.size()) block_.resize(block_.size() * 2);
+    // A line longer than the block grows it, up to the longest line.
+    if (end_ == block_.size()) {
+        if (block_.size() > kMaxLine) {
+            too_long_ = {"line " + std::to_string(line_number_ + 1) + " is longer than " +
+                             std::to_string(kMaxLine >> 20) + " MiB: not a file of graphs",
+                         {}};
+            at_end_ = true;
+            return false;
+        }
+        block_.resize(block_.size() * 2);
+    }
     std::size_t got = input_.read(block_.data() + end_, block_.size() - end_);
     if (got == 0) {
         at_end_ = true;
@@ -36,7 +45,7 @@ bool FileLines::next(std::string_view& line) {
         if (!refill()) break;
         searched = begin_ + seen;
     }
-    if (begin_ == end_ || input_.failed()) return false;
+    if (begin_ == end_ || failed()) return false;
     line = std::string_view(block_.data() + begin_, end_ - begin_);
     begin_ = end_;
     ++line_number_;

@@ -2,7 +2,9 @@
 // The lines of a file, one after another, without their '\n' (a '\r'
 // before it stays: readers that care trim it). A last line without '\n' is a
 // line; an empty file has none. Lines are read out of large blocks and copied
-// only when one spans two blocks.
+// only when one spans two blocks. A line longer than 64 MiB (no SMILES, gspan
+// or SD line is; a damaged or hostile file, or gzip expanding to gigabytes,
+// can be) stops the reading as a failure, so that memory stays bounded.
 
 #include <cstdint>
 #include <string_view>
@@ -16,14 +18,17 @@ class FileLines {
 public:
     explicit FileLines(ByteInput& input) : input_(input), block_(kBlockSize) {}
 
-    // The next line; false at the end of the data or after a failure of the
-    // input (input.failed()). The view holds until the next call.
+    static constexpr std::size_t kMaxLine = std::size_t{64} << 20;
+
+    // The next line; false at the end of the data or after a failure, which
+    // problem() says. The view holds until the next call.
     bool next(std::string_view& line);
 
     // The 1-based number of the line `next` gave last.
     uint64_t line_number() const { return line_number_; }
-    // Whether reading stopped at a failure of the input, which says why.
-    bool failed() const { return input_.failed(); }
+    // Whether reading stopped at a failure: of the input, or a line too long.
+    bool failed() const { return static_cast<bool>(problem()); }
+    const Problem& problem() const { return too_long_ ? too_long_ : input_.problem(); }
 
 private:
     static constexpr std::size_t kBlockSize = 1 << 16;
@@ -38,6 +43,7 @@ private:
     std::size_t end_ = 0;    // end of the bytes read
     bool at_end_ = false;
     uint64_t line_number_ = 0;
+    Problem too_long_;
 };
 
 }  // namespace omvik

@@ -45,6 +45,12 @@ bool SdRecordReader::next(SdRecord& record) {
         }
         if (record.text.empty()) record.first_line = lines_.line_number();
         content = content || !trimmed(line).empty();
+        if (record.text.size() + line.size() >= kMaxRecord) {
+            too_long_ = {"the record at line " + std::to_string(record.first_line) + " is longer than " +
+                             std::to_string(kMaxRecord >> 20) + " MiB: not an SD file",
+                         {}};
+            return false;
+        }
         record.text.append(line.data(), line.size());
         record.text += '\n';
     }

@@ -11,6 +11,7 @@
 
 #include "chem_helper.h"
 #include "cli/input_file.h"
+#include "fingerprint.h"
 #include "formats/conversion_stamp.h"
 #include "graph_file_conversion.h"
 #include "indexing/replacing_file.h"
@@ -24,15 +25,25 @@ struct ConversionPaths {
     std::string stamp;
 };
 
-ConversionPaths conversion_paths(const std::string& db, const std::string& cache) {
-    const std::string base =
-        cache.empty() ? db : (std::filesystem::path(cache) / std::filesystem::path(db).filename()).string();
-    return {base + ".omvik.txt", base + ".omvik.stamp"};
+// `db`'s absolute path, lexically normal: what keys its conversion in a
+// cache folder.
+std::string absolute_path(const std::string& db) {
+    std::error_code error;
+    const std::filesystem::path path = std::filesystem::absolute(db, error);
+    return (error ? std::filesystem::path(db) : path).lexically_normal().string();
 }
 
-bool exists(const std::string& path) {
-    struct stat info;
-    return ::lstat(path.c_str(), &info) == 0;
+// Beside `db`, or in `cache` under its file name and a hash of
+// `absolute`, so that two files of one name in different folders keep
+// apart (the stamp records the path, which settles a hash shared by chance).
+ConversionPaths conversion_paths(const std::string& db, const std::string& absolute, const std::string& cache) {
+    std::string base = db;
+    if (!cache.empty()) {
+        Fingerprint key;
+        key.add(absolute);
+        base = (std::filesystem::path(cache) / std::filesystem::path(db).filename()).string() + "." + key.hex();
+    }
+    return {base + ".omvik.txt", base + ".omvik.stamp"};
 }
 
 // A setting a stamp records, as the option that gives it: "with
@@ -53,6 +64,12 @@ std::string staleness(const ConversionPaths& paths, const ConversionStamp& curre
     const std::optional<StampDifference> difference = first_difference(*recorded, current);
     if (!difference) return {};
     if (difference->key == "size" || difference->key == "modified") return db + " has changed since it was converted";
+    if (difference->key == "path") return "it was converted from " + difference->recorded;
+    if (difference->key == "valence-check")
+        return "it was converted before the molecules RDKit's valence check rejects were kept";
+    if (difference->key == "converted-size" || difference->key == "converted-modified")
+        return difference->recorded.empty() ? "its stamp is from an older omvik"
+                                            : "it has been changed since it was converted";
     if (difference->key == "rdkit")
         return "it was converted with RDKit " + difference->recorded + ", and omvik-chem has RDKit " +
                difference->current;
@@ -113,10 +130,12 @@ std::optional<std::string> text_database(const std::string& db, const SourceOpti
         return std::nullopt;
     }
 
-    const ConversionPaths paths = conversion_paths(db, source.cache);
-    const ConversionStamp current = ConversionStamp::of(info, format, source.chemistry, rdkit_version);
-    if (exists(paths.text)) {
-        const std::string stale = staleness(paths, current, db);
+    const std::string absolute = source.cache.empty() ? std::string() : absolute_path(db);
+    const ConversionPaths paths = conversion_paths(db, absolute, source.cache);
+    const ConversionStamp current = ConversionStamp::of(info, absolute, format, source.chemistry, rdkit_version);
+    struct stat converted;
+    if (::stat(paths.text.c_str(), &converted) == 0) {
+        const std::string stale = staleness(paths, current.with_conversion(converted), db);
         if (stale.empty()) return paths.text;
         if (!choice.remake_stale) {
             report.problem(db, "its conversion " + paths.text + " is stale: " + stale + "; " + choice.stale_advice);
@@ -138,12 +157,16 @@ std::optional<std::string> text_database(const std::string& db, const SourceOpti
         return std::nullopt;
     }
     if (!convert(db, format, source, choice, paths, report)) return std::nullopt;
+    if (::stat(paths.text.c_str(), &converted) != 0) {
+        report.problem(paths.text, std::string("cannot examine the conversion (") + std::strerror(errno) + ")");
+        return std::nullopt;
+    }
     ReplaceOptions stamp_options;
     stamp_options.regular_target_only = true;
     const Problem problem = write_replacing(
         paths.stamp,
         [&](OutputBuffer& out) {
-            const std::string text = current.text();
+            const std::string text = current.with_conversion(converted).text();
             out.put(text.data(), text.size());
         },
         stamp_options);

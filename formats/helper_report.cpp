@@ -1,0 +1,29 @@
+#include "formats/helper_report.h"
+
+#include <charconv>
+
+namespace omvik {
+
+namespace {
+
+constexpr std::string_view kDone = "done ";
+constexpr std::string_view kFailed = "failed\n";
+
+}  // namespace
+
+std::string helper_report_text(const HelperReport& report) {
+    return report.done ? std::string(kDone) + std::to_string(report.graphs) + "\n" : std::string(kFailed);
+}
+
+std::optional<HelperReport> parse_helper_report(std::string_view text) {
+    if (text == kFailed) return HelperReport{};
+    if (text.substr(0, kDone.size()) != kDone || text.size() < kDone.size() + 2 || text.back() != '\n')
+        return std::nullopt;
+    const std::string_view number = text.substr(kDone.size(), text.size() - kDone.size() - 1);
+    HelperReport report{true, 0};
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), report.graphs);
+    if (error != std::errc() || end != number.data() + number.size()) return std::nullopt;
+    return report;
+}
+
+}  // namespace omvik
