@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "chem/chem_record.h"
+#include "chem/large_stacks.h"
 #include "chem/ordered_batches.h"
 #include "chem/rdkit_log_capture.h"
 #include "chem/record_conversion.h"
@@ -252,7 +253,8 @@ void write_report(int fd, const HelperReport& said) {
 
 int run_chem_job(const ChemJob& job) {
     uint64_t graphs = 0;
-    const int status = run_job(job, graphs);
+    int status = kFailed;
+    run_on_large_stack([&] { status = run_job(job, graphs); });
     if (job.report_fd >= 0) write_report(job.report_fd, {status == kDone, graphs});
     return status;
 }

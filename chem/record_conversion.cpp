@@ -13,16 +13,17 @@
 #include "chem/molecule_graph.h"
 #include "chem/rdkit_log_capture.h"
 #include "formats/sd_records.h"
+#include "formats/smiles_line.h"
 #include "formats/token_escape.h"
 
 namespace omvik {
 
 namespace {
 
-// Records of more atoms are refused before RDKit sanitizes them: its ring
-// search recurses once per atom of a ring, and 100,000 overflow a thread's
-// 8 MB stack.
-constexpr unsigned kMaxAtoms = 20000;
+// Records of more atoms are refused before RDKit reads them: it recurses
+// once per atom in places, and the stacks of omvik-chem's threads
+// (large_stacks.h) hold this many with room to spare.
+constexpr uint64_t kMaxAtoms = 50000;
 
 // What RDKit said about the record: its log lines, then the exception's
 // text unless a log line said it already, joined by "; ".
@@ -77,6 +78,7 @@ enum class Reading { read, not_parsed, not_sanitized, too_large };
 template <class Parse>
 Reading read_as(const Parse& parse, Sanitizing how, const char* no_molecule, std::unique_ptr<RDKit::RWMol>& molecule,
                 std::string& words) {
+    molecule.reset();
     try {
         molecule.reset(parse());
     } catch (const std::exception& error) {
@@ -108,15 +110,16 @@ Reading read_as(const Parse& parse, Sanitizing how, const char* no_molecule, std
     return Reading::not_sanitized;
 }
 
-// A record read as `parse` gives it: fully sanitized, else read again
-// without the valence check (kept, marked so, its problem saying why),
-// else rejected with the words of its first failure.
+// A record of `declared` atoms read as `parse` gives it: fully sanitized,
+// else read again without the valence check (kept, marked so, its problem
+// saying why), else rejected with the words of its first failure.
 template <class Parse>
-ConvertedRecord read_molecule(ConvertedRecord converted, const Parse& parse, const ChemistrySettings& settings,
-                              const char* no_atom, const char* no_molecule) {
+ConvertedRecord read_molecule(ConvertedRecord converted, uint64_t declared, const Parse& parse,
+                              const ChemistrySettings& settings, const char* no_atom, const char* no_molecule) {
     std::unique_ptr<RDKit::RWMol> molecule;
     std::string words;
-    Reading reading = read_as(parse, Sanitizing::full, no_molecule, molecule, words);
+    Reading reading = declared > kMaxAtoms ? Reading::too_large
+                                           : read_as(parse, Sanitizing::full, no_molecule, molecule, words);
     if (reading == Reading::not_sanitized) {
         std::string relaxed_words;
         if (read_as(parse, Sanitizing::without_valence_check, no_molecule, molecule, relaxed_words) == Reading::read) {
@@ -125,7 +128,7 @@ ConvertedRecord read_molecule(ConvertedRecord converted, const Parse& parse, con
         }
     }
     if (reading == Reading::too_large) {
-        converted.problem.what = "has more than " + std::to_string(kMaxAtoms) + " atoms, more than omvik-chem reads";
+        converted.problem.what = "has more than " + std::to_string(kMaxAtoms) + " atoms, the most omvik-chem reads";
         return converted;
     }
     if (reading != Reading::read || converted.without_valence_check)
@@ -147,7 +150,8 @@ ConvertedRecord convert_smiles_record(const ChemRecord& record, const ChemistryS
     params.parseName = false;
     params.sanitize = false;
     return read_molecule(
-        std::move(converted), [&] { return RDKit::SmilesToMol(record.text, params); }, settings,
+        std::move(converted), smiles_atoms(record.text), [&] { return RDKit::SmilesToMol(record.text, params); },
+        settings,
         "an empty SMILES: no atom", "");
 }
 
@@ -163,7 +167,7 @@ ConvertedRecord convert_sd_record(const ChemRecord& record, const ChemistrySetti
         return converted;
     }
     return read_molecule(
-        std::move(converted),
+        std::move(converted), sd_declared_atoms(record.text).value_or(0),
         [&] { return RDKit::MolBlockToMol(record.text, /*sanitize=*/false, /*removeHs=*/false, /*strictParsing=*/true); },
         settings, "has no atom", "no molecule in the record (cut short?)");
 }

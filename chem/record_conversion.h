@@ -8,12 +8,13 @@
 // are well defined. The hydrogens the record holds are kept, so that the
 // settings decide.
 // A record gives no graph when RDKit rejects it even so, when it has more
-// than 20,000 atoms (RDKit's ring search would overflow the stack), or when
-// it gives no node;
+// than 50,000 atoms (counted before RDKit reads it, whose recursion they
+// could overflow), or when it gives no node;
 // the problem then carries RDKit's own words (its log lines and exception
 // folded into one). The record's name, or its number when it has none, is
 // the graph's name. Safe to call from several threads at once once
-// capture_rdkit_logs() has run.
+// capture_rdkit_logs() has run; a record of many atoms needs a thread of
+// large_stacks.h.
 
 #include "chem/chem_record.h"
 #include "formats/chemistry_settings.h"

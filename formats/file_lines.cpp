@@ -12,7 +12,7 @@ bool FileLines::refill() {
     end_ = kept;
     // A line longer than the block grows it, up to the longest line.
     if (end_ == block_.size()) {
-        if (block_.size() > kMaxLine) {
+        if (block_.size() >= kMaxLine) {
             too_long_ = {"line " + std::to_string(line_number_ + 1) + " is longer than " +
                              std::to_string(kMaxLine >> 20) + " MiB: not a file of graphs",
                          {}};

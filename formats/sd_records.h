@@ -36,6 +36,11 @@ private:
     Problem too_long_;
 };
 
+// The atoms a record's mol block declares, before any parser reads it: the
+// first field of its V2000 counts line (its fourth line), or the first
+// number of its V3000 "M  V30 COUNTS" line; nullopt when it declares none.
+std::optional<uint64_t> sd_declared_atoms(std::string_view record);
+
 // The title line of a record, trimmed: its name by default.
 std::string_view sd_title(std::string_view record);
 

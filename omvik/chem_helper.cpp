@@ -208,7 +208,8 @@ HelperRun run_chem_helper(const std::string& path, const std::vector<std::string
             run.problem = std::string(kHelperName) + " did not finish within " + seconds_text(seconds, 1) +
                           " (--timeout): stopped";
         else if (error == EFBIG)
-            run.problem = std::string(kHelperName) + " wrote more than " + megabytes(kMaxGathered) + ": stopped";
+            run.problem = std::string(kHelperName) + " wrote more than " + std::to_string(kMaxGathered >> 20) +
+                          " MiB: stopped";
         else
             run.problem = std::string("cannot read what ") + kHelperName + " wrote (" + std::strerror(error) + ")";
         return run;

@@ -1,9 +1,10 @@
 // Any bytes as a SMILES file and as an SD file, cut into records without
 // RDKit: every line of a SMILES file is a record, no record or a record
-// missing its column, with views inside the line; an SD file's records hold
-// its lines but the "$$$$" ones, in order; a record's title and data fields
-// are read from it without running past it. Must not crash, hang or run
-// into undefined behaviour.
+// missing its column, with views inside the line; a SMILES never counts
+// more atoms than bytes; an SD file's records hold its lines but the "$$$$"
+// ones, in order; a record's title, data fields and declared atoms are read
+// from it without running past it. Must not crash, hang or run into
+// undefined behaviour.
 
 #include <cstddef>
 #include <cstdint>
@@ -29,6 +30,7 @@ void check_smiles_lines(const std::string& path, unsigned smiles_column, unsigne
         const omvik::SmilesLine split = omvik::split_smiles_line(line, lines.line_number(), smiles_column, name_column);
         if (!within(split.smiles, line) || !within(split.name, line)) std::abort();
         if (split.kind == omvik::SmilesLine::Kind::record && split.smiles.empty()) std::abort();
+        if (omvik::smiles_atoms(split.smiles) > split.smiles.size()) std::abort();
     }
 }
 
@@ -39,10 +41,12 @@ void check_sd_records(const std::string& path, const std::string& field) {
     omvik::SdRecordReader reader(lines);
     uint64_t last_line = 0;
     for (omvik::SdRecord record; reader.next(record);) {
+        if (record.text.size() > omvik::SdRecordReader::kMaxRecord) std::abort();
         if (record.first_line <= last_line || record.text.empty() || record.text.back() != '\n') std::abort();
         last_line = record.first_line;
         if (!within(omvik::sd_title(record.text), record.text)) std::abort();
         if (auto value = omvik::sd_field(record.text, field); value && value->size() > record.text.size()) std::abort();
+        omvik::sd_declared_atoms(record.text);
     }
 }
 
