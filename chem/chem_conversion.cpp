@@ -6,6 +6,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <new>
 
 #include "chem/chem_record.h"
 #include "chem/large_stacks.h"
@@ -254,7 +255,13 @@ void write_report(int fd, const HelperReport& said) {
 int run_chem_job(const ChemJob& job) {
     uint64_t graphs = 0;
     int status = kFailed;
-    run_on_large_stack([&] { status = run_job(job, graphs); });
+    run_on_large_stack([&] {
+        try {
+            status = run_job(job, graphs);
+        } catch (const std::bad_alloc&) {
+            Reporter().problem(job.smiles.empty() ? job.input : "--smiles", "out of memory; nothing was written");
+        }
+    });
     if (job.report_fd >= 0) write_report(job.report_fd, {status == kDone, graphs});
     return status;
 }

@@ -5,8 +5,9 @@
 // 64 MB stacks (reserved, not used until touched), twice what the largest
 // record it reads (50,000 atoms) needs.
 
+#include <functional>
+#include <system_error>
 #include <thread>
-#include <utility>
 
 namespace omvik {
 
@@ -14,11 +15,19 @@ namespace omvik {
 // the call; false when the system refuses it.
 bool use_large_thread_stacks();
 
-// Runs `work` on a thread of its own with such a stack, and waits for it.
+// Runs `work` on a thread of its own with such a stack, and waits for it;
+// on the calling thread when no thread can start (memory is short).
 template <class Work>
 void run_on_large_stack(Work&& work) {
     use_large_thread_stacks();
-    std::thread(std::forward<Work>(work)).join();
+    std::thread thread;
+    try {
+        thread = std::thread(std::ref(work));
+    } catch (const std::system_error&) {
+        work();
+        return;
+    }
+    thread.join();
 }
 
 }  // namespace omvik

@@ -76,7 +76,7 @@ struct HelperPipes {
 
 // Reads the helper's pipes to their ends into `report` and `output`,
 // waiting at most until `deadline` when it is set; 0, or the errno of a
-// failure (ETIMEDOUT at the deadline, EFBIG for output beyond `limit`).
+// failure (ETIMEDOUT at the deadline, EFBIG beyond kMaxGathered).
 int read_pipes(const HelperPipes& pipes, const std::optional<Clock::time_point>& deadline, std::string& report,
                std::string* output) {
     struct pollfd ends[2] = {{pipes.report, POLLIN, 0}, {pipes.output, POLLIN, 0}};

@@ -38,12 +38,12 @@ std::string labels_of(const ConvertedRecord& converted) {
 // An SD record (V3000 when asked) of `atoms` carbons in one ring.
 std::string ring_mol_block(std::size_t atoms, bool v3000) {
     if (!v3000) {
-        char counts[64];
+        char counts[96];
         std::snprintf(counts, sizeof counts, "%3zu%3zu  0  0  0  0            999 V2000\n", atoms, atoms);
         std::string text = std::string("ring\n  test\n\n") + counts;
         for (std::size_t i = 0; i < atoms; ++i) text += "    0.0000    0.0000    0.0000 C   0  0  0  0  0  0\n";
         for (std::size_t i = 0; i < atoms; ++i) {
-            char bond[32];
+            char bond[64];
             std::snprintf(bond, sizeof bond, "%3zu%3zu  1  0\n", i + 1, (i + 1) % atoms + 1);
             text += bond;
         }
@@ -121,7 +121,7 @@ TEST_F(KeptMolecules, ReadsRingsUpToTheAtomLimitOnALargeStackAndRefusesLargerOne
             ASSERT_TRUE(converted.converted) << converted.problem.what;
             EXPECT_EQ(converted.graph.edges.size(), 50000u);
         }
-        for (std::size_t atoms : {50001, 100000}) {
+        for (std::size_t atoms : {std::size_t{50001}, std::size_t{100000}}) {
             EXPECT_EQ(omvik::convert_smiles_record(record_of(smiles_ring(atoms)), {}).problem.what, refused);
             EXPECT_EQ(omvik::convert_sd_record(record_of(ring_mol_block(atoms, true)), {}).problem.what, refused);
         }
