@@ -221,10 +221,7 @@ HelperRun run_chem_helper(const std::string& path, const std::vector<std::string
     }
     run.status = WEXITSTATUS(status);
     const std::optional<HelperReport> said = parse_helper_report(report);
-    if (run.status == 0 && said && said->done) {
-        run.graphs = said->graphs;
-        return run;
-    }
+    if (run.status == 0 && said && said->done) return run;
     if (run.status != 0 && said && !said->done) return run;  // it said why
     run.problem = run.status == 0 ? std::string(kHelperName) + " exited with status 0 without reporting what it wrote"
                                   : std::string(kHelperName) + " failed with status " + std::to_string(run.status) +

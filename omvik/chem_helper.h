@@ -4,8 +4,9 @@
 // unless it reads one of those files. Found beside the running omvik first,
 // then on PATH (empty entries skipped); run without a shell, its arguments
 // passed as they are. It reports its end on a pipe of its own
-// (formats/helper_report.h), and dies with the thread that runs it
-// (PR_SET_PDEATHSIG), so that a killed omvik leaves no helper writing on.
+// (formats/helper_report.h), and dies with the thread that started it
+// (PR_SET_PDEATHSIG), so that a killed omvik leaves no helper writing on:
+// that thread waits for it, and so outlives it.
 
 #include <string>
 #include <vector>
@@ -26,14 +27,13 @@ std::string chem_rdkit_version();
 std::string find_chem_helper(std::string& why);
 
 struct HelperRun {
-    int status = -1;       // its exit status; -1: `problem` says what went wrong
-    std::string problem;   // empty when the helper said its own failure
-    uint64_t graphs = 0;   // status 0: how many graphs it wrote
+    int status = -1;      // its exit status; -1: `problem` says what went wrong
+    std::string problem;  // empty when the helper said its own failure
 };
 
 // Runs the helper `path` with `arguments` (what follows its name) and waits
 // for it, at most `seconds` when positive (then it is killed); its standard
-// output is omvik's, or with `output` it is gathered there (256 MB at most).
+// output is omvik's, or with `output` it is gathered there (256 MiB at most).
 // A status of -1 when it could not be run, was stopped or killed, or ended
 // without its report: exiting 0 so is no success, failing so is said here.
 HelperRun run_chem_helper(const std::string& path, const std::vector<std::string>& arguments, double seconds,
@@ -49,8 +49,8 @@ struct ChemRequest {
     ChemistrySettings settings;
     unsigned threads = 1;
     BadRecordRule bad_records = BadRecordRule::skip;
-    bool quiet = true;  // no summary
-    double seconds = 0; // the longest wait for the helper; 0: none
+    bool quiet = true;    // no summary
+    double seconds = 0;   // the longest wait for the helper; 0: none
 };
 
 // Finds the helper and has it make `request`; with output "-", what it
