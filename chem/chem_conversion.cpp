@@ -15,11 +15,11 @@
 #include "chem/record_conversion.h"
 #include "conversion_summary.h"
 #include "fd_target.h"
+#include "formats/bad_record_lines.h"
 #include "formats/byte_input.h"
 #include "formats/file_lines.h"
 #include "formats/graph_writer.h"
 #include "formats/helper_report.h"
-#include "formats/bad_record_lines.h"
 #include "formats/sd_records.h"
 #include "formats/smiles_line.h"
 #include "indexing/replacing_file.h"
@@ -155,7 +155,8 @@ private:
 
     const ChemJob& job_;
     const Reporter& report_;
-    BadRecordLines lines_{job_.from, job_.bad_records, [this](const std::string& line) { report_.problem(job_.input, line); }};
+    BadRecordLines lines_{job_.from, job_.bad_records,
+                          [this](const std::string& line) { report_.problem(job_.input, line); }};
     uint64_t graphs_ = 0;
     uint64_t skipped_ = 0;
     uint64_t without_valence_check_ = 0;
