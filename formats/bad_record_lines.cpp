@@ -26,20 +26,28 @@ bool BadRecordLines::bad(const std::string& what) {
         say_(line);
         return true;
     }
-    if (held_.size() + 1 < kLimit) {
-        held_.push_back(std::move(line));
-        return true;
+    if (++leading_ == kLimit) {
+        held_.clear();
+        say_(std::string("does not read as ") + format_noun(format_) +
+             ": the first 1,000 records are all bad; nothing was written");
+        return false;
     }
-    held_.clear();
-    say_(std::string("does not read as ") + format_noun(format_) +
-         ": the first 1,000 records are all bad; nothing was written");
-    return false;
+    held_bytes_ += line.size();
+    held_.push_back(std::move(line));
+    // Lines of huge records are said rather than held.
+    if (held_bytes_ > kMaxHeldBytes) say_held();
+    return true;
 }
 
 void BadRecordLines::graph() {
     graph_seen_ = true;
+    say_held();
+}
+
+void BadRecordLines::say_held() {
     for (const std::string& line : held_) say_(line);
     held_.clear();
+    held_bytes_ = 0;
 }
 
 }  // namespace omvik

@@ -4,8 +4,10 @@
 // lines are held back while no record of the file has given a graph: a
 // file whose first 1,000 records are all bad was almost surely read as the
 // wrong format (a text database read as SMILES), and one line saying so
-// serves better than a line per record and an empty conversion.
+// serves better than a line per record and an empty conversion. At most
+// 1 MiB of lines is held: beyond, the held lines are said.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -19,6 +21,7 @@ namespace omvik {
 class BadRecordLines {
 public:
     static constexpr uint64_t kLimit = 1000;
+    static constexpr std::size_t kMaxHeldBytes = std::size_t{1} << 20;
 
     // `say` says one line about the file read as `format`.
     BadRecordLines(GraphFormat format, BadRecordRule rule, std::function<void(const std::string&)> say)
@@ -36,10 +39,14 @@ public:
     void end() { graph(); }
 
 private:
+    void say_held();
+
     GraphFormat format_;
     BadRecordRule rule_;
     std::function<void(const std::string&)> say_;
     std::vector<std::string> held_;
+    std::size_t held_bytes_ = 0;
+    uint64_t leading_ = 0;  // bad records before any graph
     bool graph_seen_ = false;
 };
 
