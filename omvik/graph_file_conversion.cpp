@@ -80,6 +80,7 @@ public:
     // The file was read to its end.
     void end() { lines_.end(); }
     bool failed(const std::string& what) {
+        lines_.end();  // the bad records before the failure are said first
         report_.problem(job_.input, what + "; nothing was written");
         return false;
     }
