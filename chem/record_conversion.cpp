@@ -79,24 +79,18 @@ template <class Parse>
 Reading read_as(const Parse& parse, Sanitizing how, const char* no_molecule, std::unique_ptr<RDKit::RWMol>& molecule,
                 std::string& words) {
     molecule.reset();
+    bool parsed = false;
     try {
         molecule.reset(parse());
-    } catch (const std::exception& error) {
-        words = rdkit_words(error.what());
-        return Reading::not_parsed;
-    } catch (...) {
-        words = rdkit_words("an unknown failure");
-        return Reading::not_parsed;
-    }
-    if (!molecule) {
-        words = rdkit_words(no_molecule);
-        return Reading::not_parsed;
-    }
-    if (molecule->getNumAtoms() > kMaxAtoms) {
-        take_rdkit_log_lines();
-        return Reading::too_large;
-    }
-    try {
+        if (!molecule) {
+            words = rdkit_words(no_molecule);
+            return Reading::not_parsed;
+        }
+        parsed = true;
+        if (molecule->getNumAtoms() > kMaxAtoms) {
+            take_rdkit_log_lines();
+            return Reading::too_large;
+        }
         if (how == Sanitizing::full)
             RDKit::MolOps::sanitizeMol(*molecule);
         else
@@ -107,7 +101,7 @@ Reading read_as(const Parse& parse, Sanitizing how, const char* no_molecule, std
     } catch (...) {
         words = rdkit_words("an unknown failure");
     }
-    return Reading::not_sanitized;
+    return parsed ? Reading::not_sanitized : Reading::not_parsed;
 }
 
 // A record of `declared` atoms read as `parse` gives it: fully sanitized,
@@ -151,8 +145,7 @@ ConvertedRecord convert_smiles_record(const ChemRecord& record, const ChemistryS
     params.sanitize = false;
     return read_molecule(
         std::move(converted), smiles_atoms(record.text), [&] { return RDKit::SmilesToMol(record.text, params); },
-        settings,
-        "an empty SMILES: no atom", "");
+        settings, "an empty SMILES: no atom", "");
 }
 
 ConvertedRecord convert_sd_record(const ChemRecord& record, const ChemistrySettings& settings) {
