@@ -1,21 +1,24 @@
 #include "chem/chem_conversion.h"
 
-#include <unistd.h>
 
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <new>
 #include <optional>
 
 #include "chem/chem_record.h"
+#include "chem/large_stacks.h"
 #include "chem/ordered_batches.h"
 #include "chem/rdkit_log_capture.h"
 #include "chem/record_conversion.h"
 #include "conversion_summary.h"
 #include "fd_target.h"
+#include "formats/bad_record_lines.h"
 #include "formats/byte_input.h"
 #include "formats/file_lines.h"
 #include "formats/graph_writer.h"
+#include "formats/helper_report.h"
 #include "formats/record_ranges.h"
 #include "formats/sd_records.h"
 #include "formats/smiles_line.h"
@@ -33,6 +36,9 @@ constexpr int kFailed = 2;
 // while, few enough that the first lines come soon.
 constexpr std::size_t kBatchRecords = 256;
 constexpr std::size_t kBatchBytes = 1 << 20;
+
+// RDKit reads a SMILES only up to a NUL byte: the record would lose its end.
+constexpr const char* kHoldsNul = "holds a NUL byte, which no molecule's text holds";
 
 using RecordBatch = std::vector<ChemRecord>;
 using ConvertedBatch = std::vector<ConvertedRecord>;
@@ -55,6 +61,8 @@ NextRecord smiles_file_records(FileLines& lines, const ChemistrySettings& settin
             record.unusable.clear();
             if (split.kind == SmilesLine::Kind::missing_column)
                 record.unusable = "has no column " + std::to_string(settings.smiles_column) + " to hold its SMILES";
+            else if (line.find('\0') != std::string_view::npos)
+                record.unusable = kHoldsNul;
             return true;
         }
         return false;
@@ -68,6 +76,7 @@ NextRecord sd_file_records(SdRecordReader& reader) {
         record.line = sd.first_line;
         record.range = sd.range;
         record.text = std::move(sd.text);
+        record.unusable = record.text.find('\0') == std::string::npos ? "" : kHoldsNul;
         return true;
     };
 }
@@ -113,41 +122,52 @@ public:
                 }
             },
             [&](ConvertedBatch& converted) {
-                for (const ConvertedRecord& record : converted) {
-                    if (record.converted) {
-                        if (writer.write(record.graph) && ranges) ranges->graph(record.range);
-                        continue;
-                    }
-                    ++skipped_;
-                    say_bad(record);
-                    if (job_.bad_records != BadRecordRule::skip) {
+                for (const ConvertedRecord& record : converted)
+                    if (!take(record, writer, ranges)) {
                         stopped_ = true;
                         return false;
                     }
-                }
                 return true;
             });
         writer.finish();
         graphs_ = writer.graphs();
+        if (!stopped_) lines_.end();
         return !stopped_;
     }
 
     uint64_t graphs() const { return graphs_; }
     uint64_t skipped() const { return skipped_; }
+    uint64_t without_valence_check() const { return without_valence_check_; }
 
 private:
-    void say_bad(const ConvertedRecord& record) const {
-        if (!job_.smiles.empty())
+    // Writes or says one record, and the range of a graph written into
+    // `ranges` when given; false when the job must stop, said.
+    bool take(const ConvertedRecord& record, GraphWriter& writer, RecordRangesWriter* ranges) {
+        // --strict refuses a record that only reads without its valence check.
+        const bool kept =
+            record.converted && !(record.without_valence_check && job_.bad_records == BadRecordRule::fail);
+        if (kept) {
+            if (writer.write(record.graph) && ranges) ranges->graph(record.range);
+            without_valence_check_ += record.without_valence_check ? 1 : 0;
+            lines_.graph();
+            return true;
+        }
+        ++skipped_;
+        if (!job_.smiles.empty()) {
             report_.problem("--smiles '" + job_.smiles[record.problem.record - 1] + "'",
                             record.problem.what + consequence(job_.bad_records));
-        else
-            report_.problem(job_.input, describe(record.problem) + consequence(job_.bad_records));
+            return job_.bad_records == BadRecordRule::skip;
+        }
+        return lines_.bad(describe(record.problem));
     }
 
     const ChemJob& job_;
     const Reporter& report_;
+    BadRecordLines lines_{job_.from, job_.bad_records,
+                          [this](const std::string& line) { report_.problem(job_.input, line); }};
     uint64_t graphs_ = 0;
     uint64_t skipped_ = 0;
+    uint64_t without_valence_check_ = 0;
     bool stopped_ = false;
 };
 
@@ -182,9 +202,8 @@ private:
     FdTarget standard_output_{STDOUT_FILENO};
 };
 
-}  // namespace
-
-int run_chem_job(const ChemJob& job) {
+// The job itself; `graphs` is how many it wrote.
+int run_job(const ChemJob& job, uint64_t& graphs) {
     const auto started = std::chrono::steady_clock::now();
     Reporter report;
     capture_rdkit_logs();
@@ -217,8 +236,9 @@ int run_chem_job(const ChemJob& job) {
         std::optional<RecordRangesWriter> ranges;
         if (ranges_file) ranges.emplace(ranges_out.emplace(ranges_file->target()));
         if (!conversion.run(next, out, ranges ? &*ranges : nullptr)) return kFailed;
-        if (input.failed()) {
-            report.problem(job.input, input.problem().text() + "; nothing was written");
+        const Problem& stop = sd_reader.problem() ? sd_reader.problem() : lines.problem();
+        if (stop) {
+            report.problem(job.input, stop.text() + "; nothing was written");
             return kFailed;
         }
         if (ranges) {
@@ -238,9 +258,27 @@ int run_chem_job(const ChemJob& job) {
     }
     if (!job.quiet) {
         std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - started;
-        report.note(conversion_summary(conversion.graphs(), conversion.skipped(), seconds.count()));
+        report.note(conversion_summary(conversion.graphs(), conversion.skipped(), conversion.without_valence_check(),
+                                       seconds.count()));
     }
+    graphs = conversion.graphs();
     return kDone;
+}
+
+}  // namespace
+
+int run_chem_job(const ChemJob& job) {
+    uint64_t graphs = 0;
+    int status = kFailed;
+    run_on_large_stack([&] {
+        try {
+            status = run_job(job, graphs);
+        } catch (const std::bad_alloc&) {
+            Reporter().problem(job.smiles.empty() ? job.input : "--smiles", "out of memory; nothing was written");
+        }
+    });
+    if (job.report_fd >= 0) write_helper_report(job.report_fd, {status == kDone, graphs});
+    return status;
 }
 
 }  // namespace omvik

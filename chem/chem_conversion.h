@@ -25,10 +25,11 @@ struct ChemJob {
     unsigned threads = 1;
     BadRecordRule bad_records = BadRecordRule::skip;
     bool quiet = false;  // no summary
+    int report_fd = -1;  // where the report of its end goes (formats/helper_report.h); -1: nowhere
 };
 
 // Runs the job; the exit status: 0 written (records may have been skipped),
-// 2 a failure, said on standard error.
+// 2 a failure, said on standard error. Then reports on `report_fd`.
 int run_chem_job(const ChemJob& job);
 
 }  // namespace omvik

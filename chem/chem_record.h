@@ -22,6 +22,9 @@ struct ChemRecord {
 
 struct ConvertedRecord {
     bool converted = false;  // `graph` holds it; otherwise `problem` says why not
+    // Read again without RDKit's valence check, which rejected it: `problem`
+    // says what the check said.
+    bool without_valence_check = false;
     GraphRecord graph;
     RecordProblem problem;
     ByteRange range;  // the record's, for the ranges of the graphs written

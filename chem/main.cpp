@@ -2,6 +2,9 @@
 // RDKit, for omvik to run (omvik itself links no RDKit).
 
 #include <RDGeneral/versions.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 #include <CLI/CLI.hpp>
 
@@ -9,6 +12,7 @@
 #include <string>
 
 #include "chem/chem_conversion.h"
+#include "formats/helper_report.h"
 #include "cli/standard_streams.h"
 
 namespace {
@@ -19,17 +23,18 @@ constexpr int kUsageError = 2;
 
 int main(int argc, char** argv) {
     omvik::prepare_standard_streams();
-    if (std::string(RDKit::rdkitVersion) != OMVIK_RDKIT_VERSION) {
-        std::cerr << "omvik: omvik-chem was built with RDKit " << OMVIK_RDKIT_VERSION << " but runs with RDKit "
-                  << RDKit::rdkitVersion << ": rebuild omvik\n";
-        return kUsageError;
-    }
 
     CLI::App app{"omvik-chem: SMILES and SD files as graphs, for omvik"};
     app.name("omvik-chem");
+    omvik::ChemJob job;
+    // omvik's side of running the helper: where the report goes, and the
+    // process it must not outlive. Declared before --version, so that the
+    // version's answer is reported too.
+    pid_t parent = 0;
+    app.add_option("--report-fd", job.report_fd)->group("")->check(CLI::NonNegativeNumber);
+    app.add_option("--parent-pid", parent)->group("")->check(CLI::PositiveNumber);
     app.set_version_flag("--version", std::string("omvik-chem ") + OMVIK_VERSION + ", RDKit " + RDKit::rdkitVersion,
                          "Print omvik-chem's version and the RDKit version it reads molecules with, and exit");
-    omvik::ChemJob job;
     std::string from = "smiles", to = "text", atom_label = "element";
     app.add_option("IN", job.input, "A SMILES or SD file (.gz: read through gzip)");
     app.add_option("--smiles", job.smiles, "Convert these SMILES instead of a file, each named by its text")
@@ -57,15 +62,28 @@ int main(int argc, char** argv) {
         std::cout << app.help();
         return 0;
     } catch (const CLI::CallForVersion& version) {
-        std::cout << version.what() << "\n";
+        std::cout << version.what() << std::endl;
+        if (job.report_fd >= 0) omvik::write_helper_report(job.report_fd, {true, 0});
         return 0;
     } catch (const CLI::ParseError& error) {
         std::cerr << "omvik-chem: " << error.what() << "\n" << app.help();
         return kUsageError;
     }
+    if (std::string(RDKit::rdkitVersion) != OMVIK_RDKIT_VERSION) {
+        std::cerr << "omvik: omvik-chem was built with RDKit " << OMVIK_RDKIT_VERSION << " but runs with RDKit "
+                  << RDKit::rdkitVersion << ": rebuild omvik\n";
+        if (job.report_fd >= 0) omvik::write_helper_report(job.report_fd, {});
+        return kUsageError;
+    }
     if (job.input.empty() == job.smiles.empty()) {
         std::cerr << "omvik-chem: give either IN or --smiles\n" << app.help();
         return kUsageError;
+    }
+    if (parent > 0) {
+        // Killed with omvik, so that it renames no output after omvik is
+        // gone; omvik may have died before this line.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent) return kUsageError;
     }
     job.bad_records = queries  ? omvik::BadRecordRule::fail_queries
                       : strict ? omvik::BadRecordRule::fail

@@ -10,6 +10,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -18,18 +19,18 @@ namespace omvik {
 
 // `read(Batch&)` fills the next batch, false when there is none;
 // `convert(const Batch&, Result&)` runs on the workers (or on the calling
-// thread when `threads` is 1); `take(Result&)` sees each result in order and
+// thread when `threads` is 1, or no worker can start); `take(Result&)` sees each result in order and
 // returns false to stop: later batches are then dropped unread or unused.
 template <class Batch, class Result, class Read, class Convert, class Take>
 void convert_in_order(unsigned threads, std::size_t ahead, Read&& read, Convert&& convert, Take&& take) {
-    if (threads <= 1) {
+    const auto on_this_thread = [&] {
         for (Batch batch; read(batch); batch = Batch()) {
             Result result;
             convert(batch, result);
             if (!take(result)) return;
         }
-        return;
-    }
+    };
+    if (threads <= 1) return on_this_thread();
     std::mutex mutex;
     std::condition_variable work_ready, result_ready;
     std::deque<std::pair<uint64_t, Batch>> work;
@@ -37,7 +38,9 @@ void convert_in_order(unsigned threads, std::size_t ahead, Read&& read, Convert&
     bool closed = false;  // no more work will come
 
     std::vector<std::thread> workers;
-    for (unsigned i = 0; i < threads; ++i)
+    // Fewer workers when no more can start (memory is short); none: this
+    // thread alone.
+    for (unsigned i = 0; i < threads; ++i) try {
         workers.emplace_back([&] {
             for (;;) {
                 std::unique_lock<std::mutex> lock(mutex);
@@ -54,41 +57,52 @@ void convert_in_order(unsigned threads, std::size_t ahead, Read&& read, Convert&
                 result_ready.notify_one();
             }
         });
-
-    uint64_t read_count = 0, taken = 0;
-    bool input_left = true;
-    for (;;) {
-        while (input_left && read_count - taken < ahead) {
-            Batch batch;
-            if (!read(batch)) {
-                input_left = false;
-                break;
-            }
-            {
-                std::lock_guard<std::mutex> lock(mutex);
-                work.emplace_back(read_count++, std::move(batch));
-            }
-            work_ready.notify_one();
-        }
-        if (taken == read_count) break;
-        std::unique_lock<std::mutex> lock(mutex);
-        result_ready.wait(lock, [&] { return results.count(taken) > 0; });
-        Result result = std::move(results.at(taken));
-        results.erase(taken);
-        lock.unlock();
-        ++taken;
-        if (!take(result)) {
-            std::lock_guard<std::mutex> stop(mutex);
-            work.clear();
+        } catch (const std::system_error&) {
             break;
         }
+    if (workers.empty()) return on_this_thread();
+
+    // The workers are stopped and joined however the loop ends: an
+    // exception of `read` or `take` (memory running out) included.
+    const auto stop_workers = [&] {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            work.clear();
+            closed = true;
+        }
+        work_ready.notify_all();
+        for (std::thread& worker : workers) worker.join();
+    };
+    uint64_t read_count = 0, taken = 0;
+    bool input_left = true;
+    try {
+        for (;;) {
+            while (input_left && read_count - taken < ahead) {
+                Batch batch;
+                if (!read(batch)) {
+                    input_left = false;
+                    break;
+                }
+                {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    work.emplace_back(read_count++, std::move(batch));
+                }
+                work_ready.notify_one();
+            }
+            if (taken == read_count) break;
+            std::unique_lock<std::mutex> lock(mutex);
+            result_ready.wait(lock, [&] { return results.count(taken) > 0; });
+            Result result = std::move(results.at(taken));
+            results.erase(taken);
+            lock.unlock();
+            ++taken;
+            if (!take(result)) break;
+        }
+    } catch (...) {
+        stop_workers();
+        throw;
     }
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        closed = true;
-    }
-    work_ready.notify_all();
-    for (std::thread& worker : workers) worker.join();
+    stop_workers();
 }
 
 }  // namespace omvik

@@ -23,14 +23,15 @@ const StampField* find_field(const std::vector<StampField>& fields, const std::s
 
 }  // namespace
 
-ConversionStamp ConversionStamp::of(const struct stat& source, GraphFormat format, const ChemistrySettings& settings,
-                                    std::string_view rdkit_version) {
+void ConversionStamp::add(std::string key, std::string_view value) { fields_.push_back({std::move(key), escaped(value)}); }
+
+ConversionStamp ConversionStamp::of(const struct stat& source, std::string_view source_path, GraphFormat format,
+                                    const ChemistrySettings& settings, std::string_view rdkit_version) {
     ConversionStamp stamp;
-    auto add = [&](std::string key, std::string_view value) {
-        stamp.fields_.push_back({std::move(key), escaped(value)});
-    };
+    auto add = [&](std::string key, std::string_view value) { stamp.add(std::move(key), value); };
     add("size", std::to_string(source.st_size));
     add("modified", nanoseconds_since_epoch(source.st_mtim));
+    if (!source_path.empty()) add("path", source_path);
     add("from", format_name(format));
     if (format == GraphFormat::smiles) {
         add("smiles-column", std::to_string(settings.smiles_column));
@@ -41,13 +42,21 @@ ConversionStamp ConversionStamp::of(const struct stat& source, GraphFormat forma
         add("atom-label", atom_label_name(settings.atom_label));
         add("keep-hydrogens", settings.keep_hydrogens ? "yes" : "no");
         add("rdkit", rdkit_version);
+        add("valence-check", "retried-without");
     }
     return stamp;
 }
 
 void ConversionStamp::add_ranges(const struct stat& ranges) {
-    fields_.push_back({"ranges-size", std::to_string(ranges.st_size)});
-    fields_.push_back({"ranges-modified", nanoseconds_since_epoch(ranges.st_mtim)});
+    add("ranges-size", std::to_string(ranges.st_size));
+    add("ranges-modified", nanoseconds_since_epoch(ranges.st_mtim));
+}
+
+ConversionStamp ConversionStamp::with_conversion(const struct stat& conversion) const {
+    ConversionStamp stamp = *this;
+    stamp.add("converted-size", std::to_string(conversion.st_size));
+    stamp.add("converted-modified", nanoseconds_since_epoch(conversion.st_mtim));
+    return stamp;
 }
 
 std::optional<ConversionStamp> ConversionStamp::parse(std::string_view text) {

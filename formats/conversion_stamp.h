@@ -1,9 +1,12 @@
 #pragma once
 // What a converted file was made from, kept beside it as IN.omvik.stamp: the
-// source file's size and modification time (to the nanosecond), the format
-// it was read as, the settings that format reads and, for SMILES and SD
-// files, the RDKit version; then the stamp of the file of record ranges made
-// beside it. Any difference makes the conversion stale.
+// source file's size and modification time (to the nanosecond), its path
+// where the conversion is kept apart from it, the format it was read as, the
+// settings that format reads and, for SMILES and SD files, the RDKit version
+// and the rule for records RDKit's valence check rejects (read again without
+// it); then the size and modification time of the conversion itself, so that
+// a file put in its place is no conversion, and of the file of record ranges
+// made beside it. Any difference makes the conversion stale.
 //
 // The file is a first line "omvik conversion stamp 1", then one "key value"
 // line per field; values are escaped as text-format tokens, so that each is
@@ -22,8 +25,9 @@
 namespace omvik {
 
 struct StampField {
-    // "size", "modified", "from", then the option it records ("atom-label"),
-    // "rdkit", "ranges-size", "ranges-modified"
+    // "size", "modified", "path", "from", then the option it records
+    // ("atom-label"), "rdkit", "valence-check", "ranges-size", "ranges-modified",
+    // "converted-size", "converted-modified"
     std::string key;
     std::string value;
 };
@@ -36,11 +40,15 @@ struct StampDifference {
 
 class ConversionStamp {
 public:
-    // The stamp of converting the file `source` describes (stat), read as
-    // `format`: SMILES files record their columns, SD files their name field,
-    // both the atom labels, hydrogens and `rdkit_version`.
-    static ConversionStamp of(const struct stat& source, GraphFormat format, const ChemistrySettings& settings,
-                              std::string_view rdkit_version);
+    // The stamp of converting the file `source` describes (stat), at
+    // `source_path` (empty: not recorded), read as `format`: SMILES files
+    // record their columns, SD files their name field, both the atom labels,
+    // hydrogens, `rdkit_version` and the valence rule.
+    static ConversionStamp of(const struct stat& source, std::string_view source_path, GraphFormat format,
+                              const ChemistrySettings& settings, std::string_view rdkit_version);
+    // This stamp and the size and modification time of the conversion
+    // `conversion` describes (stat).
+    ConversionStamp with_conversion(const struct stat& conversion) const;
     // Adds the size and modification time of the conversion's record
     // ranges (record_ranges.h), so that ranges replaced since make it stale.
     void add_ranges(const struct stat& ranges);
@@ -51,6 +59,8 @@ public:
     const std::vector<StampField>& fields() const { return fields_; }
 
 private:
+    void add(std::string key, std::string_view value);
+
     std::vector<StampField> fields_;
 };
 

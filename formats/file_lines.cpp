@@ -11,8 +11,17 @@ bool FileLines::refill() {
     block_offset_ += begin_;
     begin_ = 0;
     end_ = kept;
-    // A line longer than the block grows it.
-    if (end_ == block_.size()) block_.resize(block_.size() * 2);
+    // A line longer than the block grows it, up to the longest line.
+    if (end_ == block_.size()) {
+        if (block_.size() >= kMaxLine) {
+            too_long_ = {"line " + std::to_string(line_number_ + 1) + " is longer than " +
+                             std::to_string(kMaxLine >> 20) + " MiB: not a file of graphs",
+                         {}};
+            at_end_ = true;
+            return false;
+        }
+        block_.resize(block_.size() * 2);
+    }
     std::size_t got = input_.read(block_.data() + end_, block_.size() - end_);
     if (got == 0) {
         at_end_ = true;
@@ -38,7 +47,7 @@ bool FileLines::next(std::string_view& line) {
         if (!refill()) break;
         searched = begin_ + seen;
     }
-    if (begin_ == end_ || input_.failed()) return false;
+    if (begin_ == end_ || failed()) return false;
     line = std::string_view(block_.data() + begin_, end_ - begin_);
     line_range_ = {block_offset_ + begin_, block_offset_ + end_};
     begin_ = end_;

@@ -1,5 +1,8 @@
 #include "formats/sd_records.h"
 
+#include <algorithm>
+#include <charconv>
+
 #include "formats/trimmed.h"
 
 namespace omvik {
@@ -50,10 +53,36 @@ bool SdRecordReader::next(SdRecord& record) {
         }
         record.range.end = lines_.offset();
         content = content || !trimmed(line).empty();
+        if (record.text.size() + line.size() >= kMaxRecord) {
+            too_long_ = {"the record at line " + std::to_string(record.first_line) + " is longer than " +
+                             std::to_string(kMaxRecord >> 20) + " MiB: not an SD file",
+                         {}};
+            return false;
+        }
         record.text.append(line.data(), line.size());
         record.text += '\n';
     }
     return content && !lines_.failed();
+}
+
+std::optional<uint64_t> sd_declared_atoms(std::string_view record) {
+    constexpr std::string_view kV3000 = "V3000", kCounts = "M  V30 COUNTS ";
+    Lines lines(record);
+    std::string_view line;
+    for (int number = 1; number <= 4; ++number)
+        if (!lines.next(line)) return std::nullopt;
+    const std::string_view counts = trailing_trimmed(line);
+    std::string_view count = trimmed(counts.substr(0, 3));
+    if (counts.size() >= kV3000.size() && counts.substr(counts.size() - kV3000.size()) == kV3000) {
+        while (lines.next(line) && line.substr(0, kCounts.size()) != kCounts) {
+        }
+        line.remove_prefix(std::min(line.size(), kCounts.size()));
+        count = line.substr(0, line.find(' '));
+    }
+    uint64_t atoms = 0;
+    const auto [end, error] = std::from_chars(count.data(), count.data() + count.size(), atoms);
+    if (count.empty() || error != std::errc() || end != count.data() + count.size()) return std::nullopt;
+    return atoms;
 }
 
 std::string_view sd_title(std::string_view record) { return trimmed(record.substr(0, record.find('\n'))); }

@@ -3,7 +3,8 @@
 // lines up to a line "$$$$" (an MDL mol file is one record without it), its
 // mol block first, then its data items ("> <FIELD>" and the value lines up
 // to a blank line). Records that hold only blank lines are no records, so
-// that a file may end with empty lines.
+// that a file may end with empty lines. A record longer than 256 MiB stops
+// the reading, so that memory stays bounded.
 
 #include <cstdint>
 #include <optional>
@@ -25,12 +26,22 @@ class SdRecordReader {
 public:
     explicit SdRecordReader(FileLines& lines) : lines_(lines) {}
 
-    // The next record; false at the end (lines.failed() tells a failure).
+    static constexpr std::size_t kMaxRecord = std::size_t{256} << 20;
+
+    // The next record; false at the end, or at a failure: of the lines
+    // (lines.failed()), or a record longer than 256 MiB (problem()).
     bool next(SdRecord& record);
+    const Problem& problem() const { return too_long_; }
 
 private:
     FileLines& lines_;
+    Problem too_long_;
 };
+
+// The atoms a record's mol block declares, before any parser reads it: the
+// first field of its V2000 counts line (its fourth line), or the first
+// number of its V3000 "M  V30 COUNTS" line; nullopt when it declares none.
+std::optional<uint64_t> sd_declared_atoms(std::string_view record);
 
 // The title line of a record, trimmed: its name by default.
 std::string_view sd_title(std::string_view record);

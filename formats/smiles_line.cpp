@@ -59,4 +59,22 @@ SmilesLine split_smiles_line(std::string_view line, uint64_t line_number, unsign
     return split;
 }
 
+uint64_t smiles_atoms(std::string_view smiles) {
+    uint64_t atoms = 0;
+    bool in_brackets = false;
+    for (char c : smiles) {
+        if (in_brackets) {
+            in_brackets = c != ']';
+            continue;
+        }
+        if (c == '[') {
+            in_brackets = true;
+            ++atoms;
+        } else if (c == '*' || (c >= 'A' && c <= 'Z') || std::string_view("bcnops").find(c) != std::string_view::npos) {
+            ++atoms;
+        }
+    }
+    return atoms;
+}
+
 }  // namespace omvik

@@ -23,4 +23,10 @@ struct SmilesLine {
 // Splits `line`, the line numbered `line_number` of its file.
 SmilesLine split_smiles_line(std::string_view line, uint64_t line_number, unsigned smiles_column, unsigned name_column);
 
+// How many atoms `smiles` writes, counted before any parser reads it: each
+// bracket atom, and outside brackets each '*', upper-case letter ("Cl" and
+// "Br" count once) and aromatic b, c, n, o, p, s. Exact for a valid SMILES;
+// never below the atoms a parser finds.
+uint64_t smiles_atoms(std::string_view smiles);
+
 }  // namespace omvik

@@ -6,10 +6,22 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <poll.h>
+#include <signal.h>
+
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <limits>
+#include <new>
+#include <optional>
+#include <thread>
+
+#include "formats/helper_report.h"
+#include "human_numbers.h"
 
 extern char** environ;
 
@@ -17,7 +29,14 @@ namespace omvik {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 constexpr const char* kHelperName = "omvik-chem";
+// The helper's report goes to this descriptor of its own.
+constexpr int kReportFd = 3;
+// What may be gathered of the helper's output: query graphs, which are
+// held whole anyway.
+constexpr std::size_t kMaxGathered = std::size_t{256} << 20;
 
 bool is_executable_file(const std::string& path) {
     struct stat info;
@@ -38,27 +57,78 @@ std::string on_path() {
     for (std::size_t start = 0; start <= folders.size();) {
         std::size_t end = folders.find(':', start);
         if (end == std::string::npos) end = folders.size();
-        // An empty entry is the working folder, as for the shell.
-        std::string folder = end > start ? folders.substr(start, end - start) : ".";
-        std::string candidate = folder + "/" + kHelperName;
-        if (is_executable_file(candidate)) return candidate;
+        // An empty entry would be the working folder, as for the shell:
+        // never a place to take a program from unasked.
+        if (end > start) {
+            std::string candidate = folders.substr(start, end - start) + "/" + kHelperName;
+            if (is_executable_file(candidate)) return candidate;
+        }
         start = end + 1;
     }
     return {};
 }
 
-// Reads `fd` to its end into `output`; 0, or the error of a failed read.
-int read_all(int fd, std::string& output) {
+// What the helper is read for: its report, and its output when gathered.
+struct HelperPipes {
+    int report = -1;
+    int output = -1;  // -1: its standard output is omvik's
+};
+
+// Reads the helper's pipes to their ends into `report` and `output`,
+// waiting at most until `deadline` when it is set; 0, or the errno of a
+// failure (ETIMEDOUT at the deadline, EFBIG beyond kMaxGathered).
+int read_pipes(const HelperPipes& pipes, const std::optional<Clock::time_point>& deadline, std::string& report,
+               std::string* output) {
+    struct pollfd ends[2] = {{pipes.report, POLLIN, 0}, {pipes.output, POLLIN, 0}};
+    const nfds_t count = pipes.output >= 0 ? 2 : 1;
     char block[1 << 16];
     for (;;) {
-        ssize_t got = ::read(fd, block, sizeof block);
-        if (got == 0) return 0;
-        if (got < 0) {
+        if (ends[0].fd < 0 && ends[1].fd < 0) return 0;
+        int wait = -1;
+        if (deadline) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now()).count();
+            if (left <= 0) return ETIMEDOUT;
+            wait = static_cast<int>(std::min<long long>(left, std::numeric_limits<int>::max()));
+        }
+        const int ready = ::poll(ends, count, wait);
+        if (ready < 0) {
             if (errno == EINTR) continue;
             return errno;
         }
-        output.append(block, static_cast<std::size_t>(got));
+        for (nfds_t i = 0; i < count; ++i) {
+            if (ends[i].fd < 0 || ends[i].revents == 0) continue;
+            const ssize_t got = ::read(ends[i].fd, block, sizeof block);
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) return errno;
+            if (got == 0) {
+                ends[i].fd = -1;  // poll skips negative descriptors
+                continue;
+            }
+            std::string& into = i == 0 ? report : *output;
+            if (into.size() + static_cast<std::size_t>(got) > kMaxGathered) return EFBIG;
+            into.append(block, static_cast<std::size_t>(got));
+        }
     }
+}
+
+// Waits for `child` to exit, until `deadline` when set; false at the
+// deadline or a failure, with errno set.
+bool wait_for(pid_t child, const std::optional<Clock::time_point>& deadline, int& status) {
+    for (;;) {
+        const pid_t done = ::waitpid(child, &status, deadline ? WNOHANG : 0);
+        if (done == child) return true;
+        if (done < 0 && errno != EINTR) return false;
+        if (deadline && Clock::now() >= *deadline) {
+            errno = ETIMEDOUT;
+            return false;
+        }
+        if (done == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+void close_all(std::initializer_list<int> fds) {
+    for (int fd : fds)
+        if (fd >= 0) ::close(fd);
 }
 
 }  // namespace
@@ -88,50 +158,77 @@ std::string find_chem_helper(std::string& why) {
     return found;
 }
 
-int run_chem_helper(const std::string& path, const std::vector<std::string>& arguments, std::string& problem,
-                    std::string* output) {
+HelperRun run_chem_helper(const std::string& path, const std::vector<std::string>& arguments, double seconds,
+                          std::string* output) {
+    HelperRun run;
+    const std::optional<Clock::time_point> deadline =
+        seconds > 0 ? std::optional<Clock::time_point>(
+                          Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds)))
+                    : std::nullopt;
+    int report_pipe[2] = {-1, -1}, output_pipe[2] = {-1, -1};
+    if (::pipe2(report_pipe, O_CLOEXEC) != 0 || (output && ::pipe2(output_pipe, O_CLOEXEC) != 0)) {
+        run.problem = std::string("cannot run ") + kHelperName + " (" + std::strerror(errno) + ")";
+        close_all({report_pipe[0], report_pipe[1], output_pipe[0], output_pipe[1]});
+        return run;
+    }
+    std::vector<std::string> words = {kHelperName, "--report-fd=" + std::to_string(kReportFd),
+                                      "--parent-pid=" + std::to_string(::getpid())};
+    words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(kHelperName));
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
 
-    int pipe_ends[2] = {-1, -1};
-    if (output && ::pipe2(pipe_ends, O_CLOEXEC) != 0) {
-        problem = std::string("cannot run ") + kHelperName + " (" + std::strerror(errno) + ")";
-        return -1;
-    }
     posix_spawn_file_actions_t actions;
     ::posix_spawn_file_actions_init(&actions);
-    if (output) ::posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], STDOUT_FILENO);
+    ::posix_spawn_file_actions_adddup2(&actions, report_pipe[1], kReportFd);
+    if (output) ::posix_spawn_file_actions_adddup2(&actions, output_pipe[1], STDOUT_FILENO);
     pid_t child = 0;
     const int spawned = ::posix_spawn(&child, path.c_str(), &actions, nullptr, argv.data(), environ);
     ::posix_spawn_file_actions_destroy(&actions);
-    if (output) ::close(pipe_ends[1]);
-    int read_error = 0;
-    if (output) {
-        if (spawned == 0) read_error = read_all(pipe_ends[0], *output);
-        ::close(pipe_ends[0]);
-    }
+    close_all({report_pipe[1], output_pipe[1]});
     if (spawned != 0) {
-        problem = std::string("cannot run ") + path + " (" + std::strerror(spawned) + ")";
-        return -1;
+        close_all({report_pipe[0], output_pipe[0]});
+        run.problem = std::string("cannot run ") + path + " (" + std::strerror(spawned) + ")";
+        return run;
     }
+    std::string report;
+    int read_error = 0;
+    try {
+        read_error = read_pipes({report_pipe[0], output ? output_pipe[0] : -1}, deadline, report, output);
+    } catch (const std::bad_alloc&) {
+        read_error = ENOMEM;
+    }
+    close_all({report_pipe[0], output_pipe[0]});
     int status = 0;
-    while (::waitpid(child, &status, 0) < 0)
-        if (errno != EINTR) {
-            problem = std::string("lost track of ") + kHelperName + " (" + std::strerror(errno) + ")";
-            return -1;
+    if (read_error != 0 || !wait_for(child, deadline, status)) {
+        const int error = read_error != 0 ? read_error : errno;
+        ::kill(child, SIGKILL);
+        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
         }
+        if (error == ETIMEDOUT)
+            run.problem = std::string(kHelperName) + " did not finish within " + seconds_text(seconds, 1) +
+                          " (--timeout): stopped";
+        else if (error == EFBIG)
+            run.problem = std::string(kHelperName) + " wrote more than " + std::to_string(kMaxGathered >> 20) +
+                          " MiB: stopped";
+        else
+            run.problem = std::string("cannot read what ") + kHelperName + " wrote (" + std::strerror(error) + ")";
+        return run;
+    }
     if (WIFSIGNALED(status)) {
-        problem = std::string(kHelperName) + " was killed by signal " + std::to_string(WTERMSIG(status)) + " (" +
-                  ::strsignal(WTERMSIG(status)) + ")";
-        return -1;
+        run.problem = std::string(kHelperName) + " was killed by signal " + std::to_string(WTERMSIG(status)) + " (" +
+                      ::strsignal(WTERMSIG(status)) + ")";
+        return run;
     }
-    if (read_error != 0) {
-        problem = std::string("cannot read what ") + kHelperName + " wrote (" + std::strerror(read_error) + ")";
-        return -1;
-    }
-    return WEXITSTATUS(status);
+    run.status = WEXITSTATUS(status);
+    const std::optional<HelperReport> said = parse_helper_report(report);
+    if (run.status == 0 && said && said->done) return run;
+    if (run.status != 0 && said && !said->done) return run;  // it said why
+    run.problem = run.status == 0 ? std::string(kHelperName) + " exited with status 0 without reporting what it wrote"
+                                  : std::string(kHelperName) + " failed with status " + std::to_string(run.status) +
+                                        " without saying why";
+    run.status = -1;
+    return run;
 }
 
 bool run_chem_request(const ChemRequest& request, const std::string& shown, const Reporter& report,
@@ -162,10 +259,10 @@ bool run_chem_request(const ChemRequest& request, const std::string& shown, cons
         arguments.push_back("--");
         arguments.push_back(request.input);
     }
-    std::string problem;
-    const int status = run_chem_helper(helper, arguments, problem, request.output == "-" ? written : nullptr);
-    if (status < 0) report.problem(shown, problem);
-    return status == 0;
+    const HelperRun run =
+        run_chem_helper(helper, arguments, request.seconds, request.output == "-" ? written : nullptr);
+    if (run.status < 0) report.problem(shown, run.problem);
+    return run.status == 0;
 }
 
 }  // namespace omvik

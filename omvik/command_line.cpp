@@ -146,6 +146,11 @@ int run_command_line(int argc, const char* const* argv) {
     CLI::App* query_command = app.add_subcommand("query", "Find every query graph in a database");
     query_command->add_option("DB", query.db, "The database text file (indexed with omvik build)")->required();
     query_command->add_option("QUERY", query.query_files, "Query files; - reads standard input");
+    query_command
+        ->add_option("--query-from", query.query_from,
+                     "The query files' format when their names do not tell: text, gspan, smiles or sdf (--from is "
+                     "the database's)")
+        ->check(CLI::IsMember(kFormatWords));
     query_command->add_option("-o,--output", query.output, "Write the results to FILE instead of standard output");
     query_command->add_option("--format", query.format, "Output format")->check(CLI::IsMember({"tsv", "jsonl"}));
     CLI::Option* graphs = query_command->add_flag("--graphs", query.graphs, "One line per graph with a match");

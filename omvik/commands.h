@@ -56,6 +56,7 @@ struct QueryOptions {
     std::string db;
     SourceOptions source;
     std::vector<std::string> query_files;  // "-" is standard input
+    std::string query_from;                // --query-from: their format; empty: told as a database's is
     std::vector<std::string> smiles;       // --smiles: query graphs after the files' graphs
     std::string output;                    // empty: standard output
     std::string format = "tsv";

@@ -4,9 +4,13 @@
 
 namespace omvik {
 
-std::string conversion_summary(std::uint64_t graphs, std::uint64_t skipped, double seconds) {
-    return "converted " + counted(graphs, "graph", "graphs") + ", " + counted(skipped, "record", "records") +
-           " skipped, " + seconds_text(seconds, 2);
+std::string conversion_summary(std::uint64_t graphs, std::uint64_t skipped, std::uint64_t without_valence_check,
+                               double seconds) {
+    std::string text =
+        "converted " + counted(graphs, "graph", "graphs") + ", " + counted(skipped, "record", "records") + " skipped, ";
+    if (without_valence_check > 0)
+        text += counted(without_valence_check, "record", "records") + " read without valence checks, ";
+    return text + seconds_text(seconds, 2);
 }
 
 std::string copy_summary(std::uint64_t bytes, double seconds) {

@@ -11,6 +11,7 @@
 
 #include "chem_helper.h"
 #include "cli/input_file.h"
+#include "fingerprint.h"
 #include "formats/conversion_stamp.h"
 #include "graph_file_conversion.h"
 #include "indexing/replacing_file.h"
@@ -25,11 +26,12 @@ struct ConversionPaths {
     std::string ranges;  // of a format whose records are not text graphs already; empty otherwise
 };
 
-ConversionPaths conversion_paths(const std::string& db, GraphFormat format, const std::string& cache) {
-    const std::string base =
-        cache.empty() ? db : (std::filesystem::path(cache) / std::filesystem::path(db).filename()).string();
-    // A gzipped text database's records are its conversion's bytes.
-    return {base + ".omvik.txt", base + ".omvik.stamp", format == GraphFormat::text ? "" : base + ".omvik.ranges"};
+// `db`'s absolute path, lexically normal: what keys its conversion in a
+// cache folder.
+std::string absolute_path(const std::string& db) {
+    std::error_code error;
+    const std::filesystem::path path = std::filesystem::absolute(db, error);
+    return (error ? std::filesystem::path(db) : path).lexically_normal().string();
 }
 
 // The stamp of the conversion's ranges added to `stamp`; false when the
@@ -42,9 +44,19 @@ bool add_ranges(const ConversionPaths& paths, ConversionStamp& stamp) {
     return true;
 }
 
-bool exists(const std::string& path) {
-    struct stat info;
-    return ::lstat(path.c_str(), &info) == 0;
+// Beside `db`, or in `cache` under its file name and a hash of
+// `absolute`, so that two files of one name in different folders keep
+// apart (the stamp records the path, which settles a hash shared by chance).
+ConversionPaths conversion_paths(const std::string& db, GraphFormat format, const std::string& absolute,
+                                 const std::string& cache) {
+    std::string base = db;
+    if (!cache.empty()) {
+        Fingerprint key;
+        key.add(absolute);
+        base = (std::filesystem::path(cache) / std::filesystem::path(db).filename()).string() + "." + key.hex();
+    }
+    // A gzipped text database's records are its conversion's bytes.
+    return {base + ".omvik.txt", base + ".omvik.stamp", format == GraphFormat::text ? "" : base + ".omvik.ranges"};
 }
 
 // A setting a stamp records, as the option that gives it: "with
@@ -66,6 +78,12 @@ std::string staleness(const ConversionPaths& paths, ConversionStamp current, con
     const std::optional<StampDifference> difference = first_difference(*recorded, current);
     if (!difference) return {};
     if (difference->key == "size" || difference->key == "modified") return db + " has changed since it was converted";
+    if (difference->key == "path") return "it was converted from " + difference->recorded;
+    if (difference->key == "valence-check")
+        return "it was converted before the molecules RDKit's valence check rejects were kept";
+    if (difference->key == "converted-size" || difference->key == "converted-modified")
+        return difference->recorded.empty() ? "its stamp is from an older omvik"
+                                            : "it has been changed since it was converted";
     if (difference->key == "rdkit")
         return "it was converted with RDKit " + difference->recorded + ", and omvik-chem has RDKit " +
                difference->current;
@@ -132,10 +150,12 @@ std::optional<std::string> text_database(const std::string& db, const SourceOpti
         return std::nullopt;
     }
 
-    const ConversionPaths paths = conversion_paths(db, format, source.cache);
-    const ConversionStamp current = ConversionStamp::of(info, format, source.chemistry, rdkit_version);
-    if (exists(paths.text)) {
-        const std::string stale = staleness(paths, current, db);
+    const std::string absolute = source.cache.empty() ? std::string() : absolute_path(db);
+    const ConversionPaths paths = conversion_paths(db, format, absolute, source.cache);
+    const ConversionStamp current = ConversionStamp::of(info, absolute, format, source.chemistry, rdkit_version);
+    struct stat converted;
+    if (::stat(paths.text.c_str(), &converted) == 0) {
+        const std::string stale = staleness(paths, current.with_conversion(converted), db);
         if (stale.empty()) return paths.text;
         if (!choice.remake_stale) {
             report.problem(db, "its conversion " + paths.text + " is stale: " + stale + "; " + choice.stale_advice);
@@ -157,7 +177,11 @@ std::optional<std::string> text_database(const std::string& db, const SourceOpti
         return std::nullopt;
     }
     if (!convert(db, format, source, choice, paths, report)) return std::nullopt;
-    ConversionStamp made = current;
+    if (::stat(paths.text.c_str(), &converted) != 0) {
+        report.problem(paths.text, std::string("cannot examine the conversion (") + std::strerror(errno) + ")");
+        return std::nullopt;
+    }
+    ConversionStamp made = current.with_conversion(converted);
     if (!add_ranges(paths, made)) {
         report.problem(paths.ranges, std::string("cannot examine it (") + std::strerror(errno) + ")");
         return std::nullopt;
@@ -178,7 +202,8 @@ std::optional<std::string> text_database(const std::string& db, const SourceOpti
 RecordSource record_source(const std::string& db, const SourceOptions& source) {
     const GraphFormat format = format_read_as(db, source);
     if (format == GraphFormat::text && !gzip_named(db)) return {db, format, ""};
-    const ConversionPaths paths = conversion_paths(db, format, source.cache);
+    const std::string absolute = source.cache.empty() ? std::string() : absolute_path(db);
+    const ConversionPaths paths = conversion_paths(db, format, absolute, source.cache);
     if (paths.ranges.empty()) return {paths.text, format, ""};
     return {db, format, paths.ranges};
 }

@@ -1,9 +1,10 @@
 #pragma once
 // A database given in another format than the text format (a gspan, SMILES
 // or SD file, or any database gzipped) stands for its conversion: the text
-// database IN.omvik.txt beside IN, or in --cache DIR, which build, query
-// and info then use as they use any text database (its index is
-// IN.omvik.txt.index). Beside it IN.omvik.stamp records what it was made
+// database IN.omvik.txt beside IN, or in --cache DIR as NAME.<hash>.omvik.txt
+// (NAME IN's file name, the hash that of IN's absolute path), which build,
+// query and info then use as they use any text database (its index is the
+// conversion's name and ".index"). Beside it IN.omvik.stamp records what it was made
 // from (conversion_stamp.h). A missing conversion is made; a stale one is
 // remade when the command allows it, and refused otherwise.
 

@@ -14,6 +14,7 @@
 #include "cli/input_file.h"
 #include "conversion_summary.h"
 #include "fd_target.h"
+#include "formats/bad_record_lines.h"
 #include "formats/byte_input.h"
 #include "formats/file_lines.h"
 #include "formats/graph_writer.h"
@@ -62,21 +63,30 @@ class Records {
 public:
     Records(const GraphFileJob& job, GraphWriter& writer, RecordRangesWriter* ranges, const Reporter& report,
             ConversionCounts& counts)
-        : job_(job), writer_(writer), ranges_(ranges), report_(report), counts_(counts) {}
+        : job_(job),
+          writer_(writer),
+          ranges_(ranges),
+          report_(report),
+          counts_(counts),
+          lines_(job.from, job.bad_records, [this](const std::string& line) { report_.problem(job_.input, line); }) {}
 
     // `range`: where the graph's record lies in the input.
     void graph(const GraphRecord& graph, ByteRange range) {
-        if (!writer_.write(graph)) return;
-        ++counts_.graphs;
-        if (ranges_) ranges_->graph(range);
+        if (writer_.write(graph)) {
+            ++counts_.graphs;
+            if (ranges_) ranges_->graph(range);
+        }
+        lines_.graph();
     }
     // False when the conversion must stop.
     bool bad(const RecordProblem& problem) {
         ++counts_.skipped;
-        report_.problem(job_.input, describe(problem) + consequence(job_.bad_records));
-        return job_.bad_records == BadRecordRule::skip;
+        return lines_.bad(describe(problem));
     }
+    // The file was read to its end.
+    void end() { lines_.end(); }
     bool failed(const std::string& what) {
+        lines_.end();  // the bad records before the failure are said first
         report_.problem(job_.input, what + "; nothing was written");
         return false;
     }
@@ -87,6 +97,7 @@ private:
     RecordRangesWriter* ranges_;
     const Reporter& report_;
     ConversionCounts& counts_;
+    BadRecordLines lines_;
 };
 
 bool copy_text(const GraphFileJob& job, OutputBuffer& out, const Reporter& report, ConversionCounts& counts) {
@@ -125,7 +136,7 @@ bool convert_gspan(const GraphFileJob& job, Records& records, const Reporter& re
             case GspanReader::Next::end: return true;
             case GspanReader::Next::not_gspan:
                 return records.failed("not a gspan file: line " + std::to_string(problem.line) + ": " + problem.what);
-            case GspanReader::Next::failed: return records.failed(input.problem().text());
+            case GspanReader::Next::failed: return records.failed(lines.problem().text());
         }
     }
 }
@@ -232,9 +243,11 @@ bool convert_graph_file(const GraphFileJob& job, OutputBuffer& out, const Report
     Records records(job, writer, ranges, report, counts);
     const bool converted =
         job.from == GraphFormat::gspan ? convert_gspan(job, records, report) : convert_text(job, records, report);
-    if (converted) writer.finish();
-    if (converted && ranges) ranges->finish();
-    return converted;
+    if (!converted) return false;
+    records.end();
+    writer.finish();
+    if (ranges) ranges->finish();
+    return true;
 }
 
 bool convert_graph_file_to(const GraphFileJob& job, const std::string& output, bool quiet, const Reporter& report,
@@ -275,7 +288,7 @@ bool convert_graph_file_to(const GraphFileJob& job, const std::string& output, b
     if (!quiet) {
         std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - started;
         report.note(counts.copied ? copy_summary(counts.bytes, seconds.count())
-                                  : conversion_summary(counts.graphs, counts.skipped, seconds.count()));
+                                  : conversion_summary(counts.graphs, counts.skipped, 0, seconds.count()));
     }
     return true;
 }

@@ -26,6 +26,7 @@ ChemRequest query_request(const QueryOptions& options) {
     request.settings = options.source.chemistry;
     request.threads = options.threads;
     request.bad_records = BadRecordRule::fail_queries;
+    request.seconds = options.timeout;  // a helper that hangs must not outlast the queries' own bound
     return request;
 }
 
@@ -51,8 +52,11 @@ bool converted_text(const QueryOptions& options, const std::string& file, GraphF
 
 bool read_one_input(const QueryOptions& options, const std::string& file, LabelMap& labels, const Reporter& report,
                     std::vector<QueryGraph>& queries) {
-    const GraphFormat format =
-        file == kStandardInput ? GraphFormat::text : format_of_file(file).value_or(GraphFormat::text);
+    const std::optional<GraphFormat> named =
+        options.query_from.empty() ? std::nullopt : format_named(options.query_from);
+    const GraphFormat format = file == kStandardInput ? GraphFormat::text
+                               : named                ? *named
+                                                      : format_of_file(file).value_or(GraphFormat::text);
     if (format == GraphFormat::text && !gzip_named(file))
         return read_query_files({file}, labels, options.strict, report, queries);
     std::string text;

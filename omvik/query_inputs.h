@@ -1,6 +1,7 @@
 #pragma once
 // Every query graph of omvik query: the graphs of each query file in turn,
-// a file in another format than the text format converted first as a
+// a file in another format than the text format (--query-from, else told
+// as a database's format is; standard input is text) converted first as a
 // database would be (SMILES and SD files by omvik-chem, with the command's
 // atom labels and hydrogens, so that they meet the database's labels), then
 // one graph per --smiles, in the order given. Q numbers follow that order.

@@ -52,6 +52,7 @@ bool add_file(const std::string& path, Fingerprint& fingerprint, const Reporter&
 std::vector<std::pair<std::string, std::string>> record_options(const QueryOptions& options) {
     std::vector<std::pair<std::string, std::string>> words;
     if (options.format != "tsv") words.emplace_back("--format", options.format);
+    if (!options.query_from.empty()) words.emplace_back("--query-from", options.query_from);
     for (const auto& [flag, set] : {std::pair<const char*, bool>{"--graphs", options.graphs},
                                     {"--count", options.count},
                                     {"--total", options.total},

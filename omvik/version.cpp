@@ -19,9 +19,10 @@ int run_version() {
     if (helper.empty()) {
         lines.push_back("no omvik-chem: " + why);
     } else {
-        std::string answer, problem;
-        status = run_chem_helper(helper, {"--version"}, problem, &answer);
-        if (status < 0) report.problem(problem);
+        std::string answer;
+        const HelperRun run = run_chem_helper(helper, {"--version"}, 0, &answer);
+        status = run.status;
+        if (status < 0) report.problem(run.problem);
         if (status == 0) {
             if (!answer.empty() && answer.back() == '\n') answer.pop_back();
             lines.push_back(answer + " (" + helper + ")");

@@ -226,8 +226,11 @@ TEST(ChemCommand, KeepsConversionsInTheCacheFolderWhenAsked) {
     const RunResult build = omvik_in(dir, "build -q --cache cache/conversions mols.smi");
     ASSERT_EQ(build.status, 0) << build.err;
     EXPECT_EQ(testing_support::files_in(dir.path()), (std::vector<std::string>{"cache", "mols.smi"}));
-    for (const char* file : {"mols.smi.omvik.stamp", "mols.smi.omvik.txt", "mols.smi.omvik.txt.index"})
-        EXPECT_TRUE(fs::exists(dir.path() / "cache/conversions" / file)) << file;
+    // Named by the file's name and a hash of its path.
+    const std::vector<std::string> cached = testing_support::files_in(dir.path() / "cache/conversions");
+    ASSERT_GE(cached.size(), 3u);
+    for (const std::string& file : cached)
+        EXPECT_TRUE(std::regex_match(file, std::regex(R"(mols\.smi\.[0-9a-f]{8}\.omvik\.(stamp|ranges|txt.*))"))) << file;
     EXPECT_EQ(omvik_in(dir, "query --cache cache/conversions mols.smi --smiles O --count").out, "0\t0\t1\n0\t1\t1\n");
 }
 

@@ -91,7 +91,6 @@ TEST_F(RecordConversion, SaysWhyARecordGivesNoGraphInOneLineOfItsOwn) {
     const Case cases[] = {
         {"C1CC(", "RDKit rejects it: ", "SMILES Parse Error: syntax error while parsing: C1CC("},
         {"C1CC", "RDKit rejects it: ", "unclosed ring"},
-        {"C(C)(C)(C)(C)C", "RDKit rejects it: ", "Explicit valence for atom # 0 C, 5, is greater than permitted"},
         {"c1cccc1", "RDKit rejects it: ", "Can't kekulize mol"},
         {"[H][H]", "has only hydrogens, which become nodes only with --keep-hydrogens", ""},
         {"", "an empty SMILES: no atom", ""},

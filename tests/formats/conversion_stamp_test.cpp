@@ -27,23 +27,27 @@ struct stat source_file(off_t size, time_t seconds, long nanoseconds) {
 TEST(ConversionStamp, RecordsTheSettingsTheFormatReads) {
     ChemistrySettings settings;
     settings.name_field = "Compound ID";
-    EXPECT_EQ(ConversionStamp::of(source_file(12, 1700000000, 5), GraphFormat::sdf, settings, "2022.09.3").text(),
+    EXPECT_EQ(ConversionStamp::of(source_file(12, 1700000000, 5), "", GraphFormat::sdf, settings, "2022.09.3").text(),
               "omvik conversion stamp 1\nsize 12\nmodified 1700000000.000000005\nfrom sdf\nname-field Compound%20ID\n"
-              "atom-label element\nkeep-hydrogens no\nrdkit 2022.09.3\n");
+              "atom-label element\nkeep-hydrogens no\nrdkit 2022.09.3\nvalence-check retried-without\n");
     settings.atom_label = omvik::AtomLabel::element_charge;
     settings.keep_hydrogens = true;
     settings.name_column = 1;
     settings.smiles_column = 2;
-    EXPECT_EQ(ConversionStamp::of(source_file(3, 9, 123456789), GraphFormat::smiles, settings, "2022.09.3").text(),
+    EXPECT_EQ(ConversionStamp::of(source_file(3, 9, 123456789), "", GraphFormat::smiles, settings, "2022.09.3").text(),
               "omvik conversion stamp 1\nsize 3\nmodified 9.123456789\nfrom smiles\nsmiles-column 2\nname-column 1\n"
-              "atom-label element+charge\nkeep-hydrogens yes\nrdkit 2022.09.3\n");
-    // gspan depends on nothing but its file.
-    EXPECT_EQ(ConversionStamp::of(source_file(3, 9, 0), GraphFormat::gspan, settings, "").text(),
-              "omvik conversion stamp 1\nsize 3\nmodified 9.000000000\nfrom gspan\n");
+              "atom-label element+charge\nkeep-hydrogens yes\nrdkit 2022.09.3\nvalence-check retried-without\n");
+    // gspan depends on nothing but its file; the path is recorded when given,
+    // the conversion's own size and time when it is made.
+    EXPECT_EQ(ConversionStamp::of(source_file(3, 9, 0), "/data/a b.gspan", GraphFormat::gspan, settings, "")
+                  .with_conversion(source_file(40, 10, 7))
+                  .text(),
+              "omvik conversion stamp 1\nsize 3\nmodified 9.000000000\npath /data/a%20b.gspan\nfrom gspan\n"
+              "converted-size 40\nconverted-modified 10.000000007\n");
 }
 
 TEST(ConversionStamp, ReadsBackWhatItWrites) {
-    const ConversionStamp stamp = ConversionStamp::of(source_file(7, 8, 9), GraphFormat::sdf, {}, "2022.09.3");
+    const ConversionStamp stamp = ConversionStamp::of(source_file(7, 8, 9), "", GraphFormat::sdf, {}, "2022.09.3");
     const std::optional<ConversionStamp> read = ConversionStamp::parse(stamp.text());
     ASSERT_TRUE(read);
     EXPECT_EQ(read->text(), stamp.text());
@@ -60,7 +64,7 @@ TEST(ConversionStamp, RefusesTextsThatAreNoStamp) {
 
 TEST(ConversionStamp, NamesTheFirstFieldThatDiffers) {
     const auto info = source_file(10, 20, 30);
-    const ConversionStamp recorded = ConversionStamp::of(info, GraphFormat::smiles, {}, "2022.09.3");
+    const ConversionStamp recorded = ConversionStamp::of(info, "", GraphFormat::smiles, {}, "2022.09.3");
     ChemistrySettings hydrogens;
     hydrogens.keep_hydrogens = true;
     struct Case {
@@ -68,14 +72,16 @@ TEST(ConversionStamp, NamesTheFirstFieldThatDiffers) {
         std::string key, was, now;
     };
     const Case cases[] = {
-        {ConversionStamp::of(source_file(11, 20, 30), GraphFormat::smiles, {}, "2022.09.3"), "size", "10", "11"},
-        {ConversionStamp::of(source_file(10, 20, 31), GraphFormat::smiles, {}, "2022.09.3"), "modified", "20.000000030",
+        {ConversionStamp::of(source_file(11, 20, 30), "", GraphFormat::smiles, {}, "2022.09.3"), "size", "10", "11"},
+        {ConversionStamp::of(source_file(10, 20, 31), "", GraphFormat::smiles, {}, "2022.09.3"), "modified", "20.000000030",
          "20.000000031"},
-        {ConversionStamp::of(info, GraphFormat::smiles, hydrogens, "2022.09.3"), "keep-hydrogens", "no", "yes"},
-        {ConversionStamp::of(info, GraphFormat::smiles, {}, "2023.03.1"), "rdkit", "2022.09.3", "2023.03.1"},
-        {ConversionStamp::of(info, GraphFormat::sdf, {}, "2022.09.3"), "from", "smiles", "sdf"},
+        {ConversionStamp::of(info, "", GraphFormat::smiles, hydrogens, "2022.09.3"), "keep-hydrogens", "no", "yes"},
+        {ConversionStamp::of(info, "", GraphFormat::smiles, {}, "2023.03.1"), "rdkit", "2022.09.3", "2023.03.1"},
+        {ConversionStamp::of(info, "", GraphFormat::sdf, {}, "2022.09.3"), "from", "smiles", "sdf"},
+        {ConversionStamp::of(info, "/b/m.smi", GraphFormat::smiles, {}, "2022.09.3"), "path", "", "/b/m.smi"},
+        {recorded.with_conversion(source_file(5, 6, 7)), "converted-size", "", "5"},
         // A field the current stamp lacks.
-        {ConversionStamp::of(info, GraphFormat::gspan, {}, ""), "from", "smiles", "gspan"},
+        {ConversionStamp::of(info, "", GraphFormat::gspan, {}, ""), "from", "smiles", "gspan"},
     };
     for (const Case& c : cases) {
         const auto difference = omvik::first_difference(recorded, c.current);
@@ -89,6 +95,14 @@ TEST(ConversionStamp, NamesTheFirstFieldThatDiffers) {
     ASSERT_TRUE(fewer);
     EXPECT_EQ(fewer->key, "extra");
     EXPECT_EQ(fewer->current, "");
+    // A stamp written before the valence rule was recorded.
+    const auto older = omvik::first_difference(
+        *ConversionStamp::parse("omvik conversion stamp 1\nsize 10\nmodified 20.000000030\nfrom smiles\n"
+                                "smiles-column 1\nname-column 2\natom-label element\nkeep-hydrogens no\n"
+                                "rdkit 2022.09.3\n"),
+        recorded);
+    ASSERT_TRUE(older);
+    EXPECT_EQ(older->key, "valence-check");
 }
 
 }  // namespace

@@ -1,10 +1,11 @@
 // Any bytes as a SMILES file and as an SD file, cut into records without
 // RDKit: every line of a SMILES file is a record, no record or a record
-// missing its column, with views inside the line; an SD file's records hold
-// its lines but the "$$$$" ones, in order; a record's title and data fields
-// are read from it without running past it. Each line and each record
-// lies where its range says, after the one before. Must not crash, hang or
-// run into undefined behaviour.
+// missing its column, with views inside the line; a SMILES never counts
+// more atoms than bytes; an SD file's records hold its lines but the "$$$$"
+// ones, in order; a record's title, data fields and declared atoms are read
+// from it without running past it. Each line and each record lies where its
+// range says, after the one before. Must not crash, hang or run into
+// undefined behaviour.
 
 #include <cstddef>
 #include <cstdint>
@@ -37,6 +38,7 @@ void check_smiles_lines(const std::string& path, const std::string& bytes, unsig
         const omvik::SmilesLine split = omvik::split_smiles_line(line, lines.line_number(), smiles_column, name_column);
         if (!within(split.smiles, line) || !within(split.name, line)) std::abort();
         if (split.kind == omvik::SmilesLine::Kind::record && split.smiles.empty()) std::abort();
+        if (omvik::smiles_atoms(split.smiles) > split.smiles.size()) std::abort();
     }
 }
 
@@ -47,6 +49,7 @@ void check_sd_records(const std::string& path, const std::string& bytes, const s
     omvik::SdRecordReader reader(lines);
     uint64_t last_line = 0, reached = 0;
     for (omvik::SdRecord record; reader.next(record);) {
+        if (record.text.size() > omvik::SdRecordReader::kMaxRecord) std::abort();
         if (record.first_line <= last_line || record.text.empty() || record.text.back() != '\n') std::abort();
         // The record's lines begin its range; its "$$$$" line may follow.
         const omvik::ByteRange range = record.range;
@@ -58,6 +61,7 @@ void check_sd_records(const std::string& path, const std::string& bytes, const s
         last_line = record.first_line;
         if (!within(omvik::sd_title(record.text), record.text)) std::abort();
         if (auto value = omvik::sd_field(record.text, field); value && value->size() > record.text.size()) std::abort();
+        omvik::sd_declared_atoms(record.text);
     }
 }
 

@@ -31,7 +31,8 @@ TEST(Version, NamesOmvikAndTheHelperBuiltBesideIt) {
 }
 
 // A copy of omvik alone in a folder, beside the helper `helper` (a shell
-// script; none when empty), with nothing on PATH.
+// script; none when empty), with nothing on PATH. A helper reports its end
+// on descriptor 3, as omvik-chem does.
 struct Helper {
     const char* name;
     const char* script;
@@ -45,10 +46,10 @@ const Helper kHelpers[] = {
      "no omvik-chem: SMILES and SD files are read by omvik-chem, which is not installed beside omvik (in {bin}) nor "
      "on PATH\n",
      ""},
-    {"Answering", "echo 'omvik-chem 9.9.9, RDKit 2030.01.1'", 0, "omvik-chem 9.9.9, RDKit 2030.01.1 ({bin}/omvik-chem)\n",
+    {"Answering", "echo 'omvik-chem 9.9.9, RDKit 2030.01.1'; echo 'done 0' >&3", 0, "omvik-chem 9.9.9, RDKit 2030.01.1 ({bin}/omvik-chem)\n",
      ""},
     // It says its own reason, as when it runs with another RDKit than it was built with.
-    {"Refusing", "echo 'omvik: omvik-chem was built with RDKit 1 but runs with RDKit 2: rebuild omvik' >&2; exit 2", 2,
+    {"Refusing", "echo 'omvik: omvik-chem was built with RDKit 1 but runs with RDKit 2: rebuild omvik' >&2; echo failed >&3; exit 2", 2,
      "", "omvik: omvik-chem was built with RDKit 1 but runs with RDKit 2: rebuild omvik\n"},
     {"Killed", "kill -9 $$", 2, "", "omvik: omvik-chem was killed by signal 9 (Killed)\n"},
 };
