@@ -1,10 +1,11 @@
 // omvik info: what a database holds and how its index stands.
 
-#include <cstdio>
+#include <unistd.h>
 
 #include "commands.h"
 #include "database_contents.h"
 #include "database_source.h"
+#include "fd_target.h"
 #include "human_numbers.h"
 #include "index_state.h"
 #include "json_text.h"
@@ -16,7 +17,14 @@ namespace omvik {
 
 namespace {
 
-void write_stdout(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+// False after saying why `text` could not be written; a reader that went
+// away is no failure.
+bool write_stdout(const std::string& text, const Reporter& report) {
+    FdTarget out(STDOUT_FILENO);
+    if (out.write_bytes(text.data(), text.size()) || out.reader_gone()) return true;
+    report.problem("standard output", out.error());
+    return false;
+}
 
 }  // namespace
 
@@ -38,6 +46,8 @@ int run_info(const InfoOptions& asked) {
     LabelMap index_labels;
     OCPTree tree;
     IndexState state = load_index(options.db, index, index_labels, tree);
+    if (state.kind == IndexState::Kind::stale && state.reason.empty())
+        state.reason = "older than its database; run `omvik build " + options.db + "`";
     const std::string index_file = options.db + ".index";
     // The sidecar is checked against the whole index, so only beside one that loaded.
     SidecarCheck sidecar{SidecarCheck::State::missing, {}};
@@ -76,7 +86,7 @@ int run_info(const InfoOptions& asked) {
             text += "\n";
         }
     }
-    write_stdout(text);
+    if (!write_stdout(text, report)) return 2;
     // Asked to check, a fault found is a failure; a missing sidecar is none.
     const bool sidecar_sound = sidecar.state == SidecarCheck::State::fresh || sidecar.state == SidecarCheck::State::missing;
     if (options.check && (state.kind != IndexState::Kind::fresh || !sidecar_sound)) return 2;

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "cli/input_file.h"
@@ -249,7 +250,16 @@ private:
             if (part->offsets.empty() && open_regular_input(part->db_file, db, ignored)) part->offsets = graph_offsets(db);
         }
         for (unsigned i = 0; i < threads_; ++i) workers_.push_back(std::make_unique<Worker>(inputs_, settings_));
-        for (auto& worker : workers_) pool_.emplace_back([this, &worker] { work(*worker); });
+        for (auto& worker : workers_) {
+            try {
+                pool_.emplace_back([this, &worker] { work(*worker); });
+            } catch (const std::system_error&) {
+                break;  // the system gives no more threads: those started share the runs
+            }
+        }
+        // Without any, the runs are searched here, and no pool is tried again.
+        workers_.resize(pool_.size());
+        threads_ = static_cast<unsigned>(std::max<std::size_t>(1, pool_.size()));
     }
 
     // Prepares queries until enough runs wait, or none is left.
@@ -387,7 +397,9 @@ private:
                 if (settings_.limit > 0 && ++lines_ >= settings_.limit) stopped_ = true;
             }
             if (query.timed_out) {
-                report_.problem("query " + std::to_string(query.number) + " timed out after " +
+                const std::string& name = query.query->name;
+                report_.problem("query " + std::to_string(query.number) + (name.empty() ? "" : " (" + name + ")") +
+                                " timed out after " +
                                 seconds_text(settings_.timeout, 3) + ": " + std::to_string(query.searched) + " of " +
                                 std::to_string(query.candidate_count) + " candidates verified");
                 status_.incomplete();
