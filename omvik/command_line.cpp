@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -155,24 +156,6 @@ void add_source_options(CLI::App& command, SourceOptions& source) {
     add_chemistry_options(command, source.chemistry);
 }
 
-// std::thread gives a worker's exception nowhere to go but std::terminate:
-// there it ends the run with one line and status 2, not an abort. Written
-// without allocating, since running out of memory is what usually brings it.
-[[noreturn]] void end_on_uncaught_exception() {
-    const char* what = "stopped by an unexpected failure";
-    try {
-        if (std::exception_ptr current = std::current_exception()) std::rethrow_exception(current);
-    } catch (const std::bad_alloc&) {
-        what = "out of memory";
-    } catch (const std::exception& error) {
-        what = error.what();
-    } catch (...) {
-    }
-    for (const char* piece : {"omvik: ", what, "\n"})
-        if (::write(STDERR_FILENO, piece, std::strlen(piece)) < 0) break;
-    std::_Exit(ExitStatus::kFailed);
-}
-
 // " (did you mean --graphs?)" when one of `command`'s options (or, at the
 // top, one subcommand) is close to the word it did not take; else "".
 std::string suggestion(const CLI::App& command) {
@@ -199,8 +182,34 @@ int usage_error(const CLI::App& about, const std::string& what) {
 
 }  // namespace
 
+namespace {
+
+// Without allocating: running out of memory is what usually brings it here.
+// The first thread to come says it; any other waits for the end.
+[[noreturn]] void end_saying(const char* what) {
+    static std::atomic<bool> ending{false};
+    if (ending.exchange(true))
+        for (;;) ::pause();
+    for (const char* piece : {"omvik: ", what, "\n"})
+        if (::write(STDERR_FILENO, piece, std::strlen(piece)) < 0) break;
+    std::_Exit(ExitStatus::kFailed);
+}
+
+}  // namespace
+
+void end_on_uncaught_exception() {
+    try {
+        if (std::exception_ptr current = std::current_exception()) std::rethrow_exception(current);
+    } catch (const std::bad_alloc&) {
+        end_saying("out of memory");
+    } catch (const std::exception& error) {
+        end_saying(error.what());
+    } catch (...) {
+    }
+    end_saying("stopped by an unexpected failure");
+}
+
 int run_command_line(int argc, const char* const* argv) {
-    std::set_terminate(end_on_uncaught_exception);
     CLI::App app{"omvik: subgraph search in collections of small labelled graphs"};
     app.name("omvik");
     app.require_subcommand(1);
@@ -342,9 +351,15 @@ int run_command_line(int argc, const char* const* argv) {
         for (const CLI::App* command : app.get_subcommands()) about = command;
         return usage_error(*about, error.what());
     }
+    bool files_only = false;  // after "--" every word is a file, whatever it begins with
     for (const std::string& word : query_command->remaining()) {
-        if (word.size() > 1 && word[0] == '-') return usage_error(*query_command, "The following argument was not expected: " + word);
-        query.query_files.push_back(word);
+        if (!files_only && word == "--") {
+            files_only = true;
+        } else if (!files_only && word.size() > 1 && word[0] == '-') {
+            return usage_error(*query_command, "The following argument was not expected: " + word);
+        } else {
+            query.query_files.push_back(word);
+        }
     }
     build.jobs_given = build_command->get_option("--jobs")->count() > 0;
     query.jobs_given = query_command->get_option("--jobs")->count() > 0;

@@ -1,5 +1,7 @@
 // Entry point of omvik.
 
+#include <exception>
+
 #include "cli/standard_streams.h"
 #include "closed_standard_streams.h"
 #include "command_line.h"
@@ -7,5 +9,6 @@
 int main(int argc, char** argv) {
     omvik::note_closed_standard_streams();
     omvik::prepare_standard_streams();
+    std::set_terminate(omvik::end_on_uncaught_exception);
     return omvik::run_command_line(argc, argv);
 }

@@ -221,7 +221,7 @@ TEST(Memory, RunningShortIsAnAnswerOrOneLineNeverAnAbort) {
     ASSERT_EQ(omvik_in(dir, "build -q many.txt").status, 0);
     const std::string counts = omvik_in(dir, "query many.txt c.txt --count --total -j 1").out;
     ASSERT_EQ(counts, "0\t3000\n");
-    for (int megabytes : {30, 60, 100, 150, 200, 300}) {
+    for (int megabytes : {30, 60, 100, 150, 200, 250, 300, 350}) {
         for (const char* command : {"query many.txt c.txt --count --total -j 15", "build -q -j 15 many.txt",
                                     "info many.txt"}) {
             const std::string limited =
