@@ -109,7 +109,7 @@ void cap_jobs(unsigned& threads, bool plan, bool quiet) {
     const unsigned cpus = available_cpus();
     if (plan || threads <= cpus) return;
     if (!quiet)
-            Reporter().problem("-j " + std::to_string(threads) + ": this process may use " + std::to_string(cpus) +
+        Reporter().problem("-j " + std::to_string(threads) + ": this process may use " + std::to_string(cpus) +
                            (cpus == 1 ? " CPU" : " CPUs") + "; running " + std::to_string(cpus) +
                            (cpus == 1 ? " thread" : " threads"));
     threads = cpus;
@@ -121,6 +121,9 @@ void add_progress(CLI::App& command, ProgressChoice& progress) {
 }
 
 const std::vector<std::string> kFormatWords = {"text", "gspan", "smiles", "sdf"};
+
+const char* const kDatabaseHelp =
+    "The database: a text, gspan, SMILES or SD file (.gz: read through gzip), or a shard manifest";
 
 // How the molecules of SMILES and SD files become graphs.
 void add_chemistry_options(CLI::App& command, ChemistrySettings& chemistry) {
@@ -180,10 +183,6 @@ int usage_error(const CLI::App& about, const std::string& what) {
     return kUsageError;
 }
 
-}  // namespace
-
-namespace {
-
 // Without allocating: running out of memory is what usually brings it here.
 // The first thread to come says it; any other waits for the end.
 [[noreturn]] void end_saying(const char* what) {
@@ -216,7 +215,7 @@ int run_command_line(int argc, const char* const* argv) {
 
     BuildOptions build;
     CLI::App* build_command = app.add_subcommand("build", "Index a database: writes DB.index beside it");
-    build_command->add_option("DB", build.db, "The database: a text, gspan, SMILES or SD file (.gz: read through gzip), or a shard manifest")->required();
+    build_command->add_option("DB", build.db, kDatabaseHelp)->required();
     build_command->add_flag("--partial", build.partial,
                             "Index the graphs before a reading problem instead of refusing the file");
     build_command->add_flag("--strict", build.strict, "Refuse a database with an edge naming an undeclared node");
@@ -230,7 +229,7 @@ int run_command_line(int argc, const char* const* argv) {
 
     QueryOptions query;
     CLI::App* query_command = app.add_subcommand("query", "Find every query graph in a database");
-    query_command->add_option("DB", query.db, "The database: a text, gspan, SMILES or SD file (.gz: read through gzip), or a shard manifest")->required();
+    query_command->add_option("DB", query.db, kDatabaseHelp)->required();
     // A positional that takes many values reads '[a,b]' as two: QUERY takes
     // the first file alone, and the others come from the extras unaltered.
     query_command->add_option("QUERY", query.query_files, "Query files; - reads standard input")->allow_extra_args(false);
@@ -284,7 +283,7 @@ int run_command_line(int argc, const char* const* argv) {
 
     InfoOptions info;
     CLI::App* info_command = app.add_subcommand("info", "What a database holds and how its index stands");
-    info_command->add_option("DB", info.db, "The database: a text, gspan, SMILES or SD file (.gz: read through gzip), or a shard manifest")->required();
+    info_command->add_option("DB", info.db, kDatabaseHelp)->required();
     info_command->add_option("--format", info.format, "Output format")->check(CLI::IsMember({"tsv", "jsonl"}));
     info_command->add_flag("--check", info.check,
                            "Check the whole index, and its sidecar against the database and index as they stand");
