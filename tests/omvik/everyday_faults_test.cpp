@@ -1,13 +1,19 @@
 // omvik run as a program on what people do every day: values taken as
 // typed, usage errors in one line, empty and closed inputs and outputs, an
-// output over an input, -j beyond the CPUs, memory running short, names in
-// JSON, temporary files and the folder a conversion goes to.
+// output over an input, -j beyond the CPUs, memory running short, the
+// progress line, timeouts and stale indexes said, names in JSON, temporary
+// files and the folder a conversion goes to.
 
 #include <gtest/gtest.h>
 #include <sched.h>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <random>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "test_support.h"
@@ -239,6 +245,82 @@ TEST(Memory, RunningShortIsAnAnswerOrOneLineNeverAnAbort) {
     }
 }
 #endif
+
+// The sanitizers slow a build some thirtyfold: a tenth of the graphs still
+// takes it past the progress line's first second.
+#ifdef OMVIK_SANITIZED
+constexpr int kSlowBuildGraphs = 1500;
+#else
+constexpr int kSlowBuildGraphs = 15000;
+#endif
+
+// Graphs of 20 nodes and 28 edges over 17 labels, many paths each.
+std::string many_path_graphs(int graphs) {
+    std::mt19937 random(7);
+    std::string text;
+    for (int g = 0; g < graphs; ++g) {
+        text += "#g" + std::to_string(g) + " 20";
+        for (int node = 0; node < 20; ++node) text += " L" + std::to_string(random() % 17);
+        std::set<std::pair<unsigned, unsigned>> edges;
+        while (edges.size() < 28) {
+            const auto a = static_cast<unsigned>(random() % 20), b = static_cast<unsigned>(random() % 20);
+            if (a != b) edges.emplace(std::min(a, b), std::max(a, b));
+        }
+        text += " 28";
+        for (const auto& [a, b] : edges) text += " " + std::to_string(a) + " " + std::to_string(b);
+        text += "\n";
+    }
+    return text;
+}
+
+// big.txt, thirty isolated C nodes, and six.txt, a query of one C then one
+// of six: a search that runs until a timeout cuts it.
+void write_long_search(const TempDir& dir) {
+    std::string big = "#big 30";
+    for (int i = 0; i < 30; ++i) big += " C";
+    write_file(dir.file("big.txt"), big + " 0\n");
+    write_file(dir.file("six.txt"), "#a 1 C 0\n#six 6 C C C C C C 0\n");
+    EXPECT_EQ(omvik_in(dir, "build -q big.txt").status, 0);
+}
+
+TEST(Progress, EachCommandShowsTheFiguresThatMoveForIt) {
+    TempDir dir;
+    write_file(dir.file("db.txt"), many_path_graphs(kSlowBuildGraphs));
+    RunResult build = omvik_in(dir, "build -j 1 --progress db.txt");
+    ASSERT_EQ(build.status, 0) << build.err;
+    const std::string drawn = build.err.substr(0, build.err.rfind("\r\x1b[K"));
+    EXPECT_NE(drawn.find(" graphs, "), std::string::npos) << drawn;
+    EXPECT_NE(drawn.find("% of "), std::string::npos) << drawn;
+    EXPECT_EQ(drawn.find("candidate"), std::string::npos) << drawn;
+    EXPECT_EQ(drawn.find("match"), std::string::npos) << drawn;
+
+    write_long_search(dir);
+    RunResult query = omvik_in(dir, "query big.txt six.txt --count --timeout 1.5 -j 1 --progress");
+    EXPECT_EQ(query.status, 3) << query.err;
+    EXPECT_EQ(query.err.rfind("\r", 0), 0u) << query.err;
+    EXPECT_NE(query.err.find(" verified, "), std::string::npos) << query.err;
+    EXPECT_EQ(query.err.find(" MB"), std::string::npos) << query.err;
+    EXPECT_EQ(query.err.find("graphs, "), std::string::npos) << query.err;
+}
+
+TEST(Timeouts, NameTheQueryAndItsNumber) {
+    TempDir dir;
+    write_long_search(dir);
+    RunResult r = omvik_in(dir, "query big.txt six.txt --count --timeout 0.2 -j 1");
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.err.rfind("omvik: query 1 (six) timed out after 0.200 s: ", 0), 0u) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+}
+
+TEST(Info, SaysWhyAnIndexIsStale) {
+    Indexed dir;
+    std::filesystem::last_write_time(dir.file("db.txt.index"),
+                                     std::filesystem::last_write_time(dir.file("db.txt")) - std::chrono::seconds(10));
+    RunResult r = omvik_in(dir, "info db.txt");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("db.txt.index: stale (older than its database; run `omvik build db.txt`), "), std::string::npos)
+        << r.out;
+}
 
 TEST(Names, JsonCarriesThemAsWrittenAndTsvAsTokens) {
     TempDir dir;
