@@ -1,32 +1,17 @@
 // omvik info: what a database holds and how its index stands.
 
-#include <unistd.h>
-
 #include "commands.h"
 #include "database_contents.h"
 #include "database_source.h"
-#include "fd_target.h"
 #include "human_numbers.h"
 #include "index_state.h"
 #include "json_text.h"
 #include "query/index_sidecar.h"
 #include "reporter.h"
 #include "sharded_commands.h"
+#include "standard_output.h"
 
 namespace omvik {
-
-namespace {
-
-// False after saying why `text` could not be written; a reader that went
-// away is no failure.
-bool write_stdout(const std::string& text, const Reporter& report) {
-    FdTarget out(STDOUT_FILENO);
-    if (out.write_bytes(text.data(), text.size()) || out.reader_gone()) return true;
-    report.problem("standard output", out.error());
-    return false;
-}
-
-}  // namespace
 
 int run_info(const InfoOptions& asked) {
     if (is_sharded(asked)) return run_sharded_info(asked);
@@ -86,7 +71,7 @@ int run_info(const InfoOptions& asked) {
             text += "\n";
         }
     }
-    if (!write_stdout(text, report)) return 2;
+    if (!write_standard_output(text, report)) return 2;
     // Asked to check, a fault found is a failure; a missing sidecar is none.
     const bool sidecar_sound = sidecar.state == SidecarCheck::State::fresh || sidecar.state == SidecarCheck::State::missing;
     if (options.check && (state.kind != IndexState::Kind::fresh || !sidecar_sound)) return 2;

@@ -169,6 +169,7 @@ TEST(StandardOutput, ClosedOrFullIsAnError) {
         {"query db.txt q.txt >&-", 2, closed},
         {"query shards/manifest.tsv q.txt --plan >&-", 2, closed},
         {"info db.txt > /dev/full", 2, full},
+        {"info shards/manifest.tsv > /dev/full", 2, full},
         {"query db.txt q.txt > /dev/full", 2, full},
         // Results that go to a file need no standard output.
         {"query db.txt q.txt -o out.tsv >&-", 0, ""},
