@@ -3,7 +3,7 @@
 // whitespace: each C-locale whitespace byte (0x09-0x0D, 0x20) and each '%'
 // is written as '%' and two upper-case hex digits ("a b" -> "a%20b", "5%" ->
 // "5%25"); every other byte is kept. Escaping '%' too keeps distinct texts
-// distinct. Nothing in omvik decodes it: a name is shown as written.
+// distinct. Only omvik's JSON output decodes it (omvik/json_text.h).
 
 #include <string>
 #include <string_view>

@@ -99,8 +99,8 @@ bool build_alone(const BuildOptions& options, std::istream& db, uint64_t total_b
     Problem problem = index_graphs<OCPTree, MstlGAllPathListener, MstlGraphVisitor>(reader, tree, [&](int32_t graph) {
         undeclared.after_graph(reader, graph);
         if (progress.due())
-            progress.update(progress_text(static_cast<uint64_t>(graph) + 1, reader.bytes_read(), total_bytes, 0, 0,
-                                          progress.elapsed_seconds()));
+            progress.update(reading_progress_text(static_cast<uint64_t>(graph) + 1, reader.bytes_read(), total_bytes,
+                                                  progress.elapsed_seconds()));
     });
     progress.clear();
     if (problem) {

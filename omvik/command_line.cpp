@@ -3,16 +3,26 @@
 #include <CLI/CLI.hpp>
 
 #include <sched.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <exception>
 #include <iostream>
 #include <limits>
+#include <new>
+#include <optional>
 #include <thread>
 
+#include "closed_standard_streams.h"
+#include "closest_word.h"
 #include "commands.h"
+#include "exit_status.h"
+#include "reporter.h"
 #include "run_identity.h"
 
 namespace omvik {
@@ -31,6 +41,17 @@ const CLI::Validator kCount(
             return "expected a whole number from 1 to " + std::to_string(std::numeric_limits<uint64_t>::max()) +
                    ", found '" + text + "'";
         return {};
+    },
+    "N");
+
+// A number of threads: a count that fits the threads' unsigned.
+const CLI::Validator kJobs(
+    [](std::string& text) -> std::string {
+        std::string problem = kCount(text);
+        if (problem.empty() && std::strtoull(text.c_str(), nullptr, 10) > std::numeric_limits<unsigned>::max())
+            problem = "expected a whole number from 1 to " + std::to_string(std::numeric_limits<unsigned>::max()) +
+                      ", found '" + text + "'";
+        return problem;
     },
     "N");
 
@@ -77,7 +98,21 @@ unsigned available_cpus() {
 
 void add_jobs(CLI::App& command, unsigned& threads, const std::string& what) {
     threads = available_cpus();
-    command.add_option("-j,--jobs", threads, what + " (default: every CPU this process may use)")->check(kCount);
+    command.add_option("-j,--jobs", threads, what + " (default, and at most: every CPU this process may use)")
+        ->check(kJobs);
+}
+
+// More threads than CPUs only wait for each other, and may not start at
+// all; a plan passes -j on to hosts whose CPUs it does not know. Said
+// unless `quiet`.
+void cap_jobs(unsigned& threads, bool plan, bool quiet) {
+    const unsigned cpus = available_cpus();
+    if (plan || threads <= cpus) return;
+    if (!quiet)
+        Reporter().problem("-j " + std::to_string(threads) + ": this process may use " + std::to_string(cpus) +
+                           (cpus == 1 ? " CPU" : " CPUs") + "; running " + std::to_string(cpus) +
+                           (cpus == 1 ? " thread" : " threads"));
+    threads = cpus;
 }
 
 void add_progress(CLI::App& command, ProgressChoice& progress) {
@@ -86,6 +121,9 @@ void add_progress(CLI::App& command, ProgressChoice& progress) {
 }
 
 const std::vector<std::string> kFormatWords = {"text", "gspan", "smiles", "sdf"};
+
+const char* const kDatabaseHelp =
+    "The database: a text, gspan, SMILES or SD file (.gz: read through gzip), or a shard manifest";
 
 // How the molecules of SMILES and SD files become graphs.
 void add_chemistry_options(CLI::App& command, ChemistrySettings& chemistry) {
@@ -121,7 +159,54 @@ void add_source_options(CLI::App& command, SourceOptions& source) {
     add_chemistry_options(command, source.chemistry);
 }
 
+// " (did you mean --graphs?)" when one of `command`'s options (or, at the
+// top, one subcommand) is close to the word it did not take; else "".
+std::string suggestion(const CLI::App& command) {
+    std::vector<std::string> known;
+    for (const CLI::Option* option : command.get_options())
+        for (const std::string& name : option->get_lnames()) known.push_back("--" + name);
+    if (command.get_parent() == nullptr)
+        for (const CLI::App* sub : command.get_subcommands([](const CLI::App*) { return true; })) known.push_back(sub->get_name());
+    for (std::string word : command.remaining()) {
+        if (word.rfind("--", 0) == 0) word = word.substr(0, word.find('='));
+        else if (command.get_parent() != nullptr) continue;
+        if (const std::optional<std::string> close = closest_word(word, known)) return " (did you mean " + *close + "?)";
+    }
+    return {};
+}
+
+// Says `what` went wrong on the command line of `about`, with the option
+// meant where one is close, in one line; returns the status of a usage error.
+int usage_error(const CLI::App& about, const std::string& what) {
+    Reporter().problem(what + suggestion(about) + "; see " +
+                       (about.get_parent() == nullptr ? std::string("omvik") : "omvik " + about.get_name()) + " --help");
+    return kUsageError;
+}
+
+// Without allocating: running out of memory is what usually brings it here.
+// The first thread to come says it; any other waits for the end.
+[[noreturn]] void end_saying(const char* what) {
+    static std::atomic<bool> ending{false};
+    if (ending.exchange(true))
+        for (;;) ::pause();
+    for (const char* piece : {"omvik: ", what, "\n"})
+        if (::write(STDERR_FILENO, piece, std::strlen(piece)) < 0) break;
+    std::_Exit(ExitStatus::kFailed);
+}
+
 }  // namespace
+
+void end_on_uncaught_exception() {
+    try {
+        if (std::exception_ptr current = std::current_exception()) std::rethrow_exception(current);
+    } catch (const std::bad_alloc&) {
+        end_saying("out of memory");
+    } catch (const std::exception& error) {
+        end_saying(error.what());
+    } catch (...) {
+    }
+    end_saying("stopped by an unexpected failure");
+}
 
 int run_command_line(int argc, const char* const* argv) {
     CLI::App app{"omvik: subgraph search in collections of small labelled graphs"};
@@ -130,7 +215,7 @@ int run_command_line(int argc, const char* const* argv) {
 
     BuildOptions build;
     CLI::App* build_command = app.add_subcommand("build", "Index a database: writes DB.index beside it");
-    build_command->add_option("DB", build.db, "The database text file")->required();
+    build_command->add_option("DB", build.db, kDatabaseHelp)->required();
     build_command->add_flag("--partial", build.partial,
                             "Index the graphs before a reading problem instead of refusing the file");
     build_command->add_flag("--strict", build.strict, "Refuse a database with an edge naming an undeclared node");
@@ -144,8 +229,11 @@ int run_command_line(int argc, const char* const* argv) {
 
     QueryOptions query;
     CLI::App* query_command = app.add_subcommand("query", "Find every query graph in a database");
-    query_command->add_option("DB", query.db, "The database text file (indexed with omvik build)")->required();
-    query_command->add_option("QUERY", query.query_files, "Query files; - reads standard input");
+    query_command->add_option("DB", query.db, kDatabaseHelp)->required();
+    // A positional that takes many values reads '[a,b]' as two: QUERY takes
+    // the first file alone, and the others come from the extras unaltered.
+    query_command->add_option("QUERY", query.query_files, "Query files; - reads standard input")->allow_extra_args(false);
+    query_command->allow_extras();
     query_command
         ->add_option("--query-from", query.query_from,
                      "The query files' format when their names do not tell: text, gspan, smiles or sdf (--from is "
@@ -170,9 +258,17 @@ int run_command_line(int argc, const char* const* argv) {
     add_jobs(*query_command, query.threads, "Threads to verify candidates with");
     add_progress(*query_command, query.progress);
     add_source_options(*query_command, query.source);
-    query_command->add_option("--smiles", query.smiles, "A query given as SMILES, after the query files' graphs")
+    query_command
+        ->add_option("--smiles", query.smiles,
+                     "A query given as SMILES, after the query files' graphs; one SMILES per --smiles, which may be "
+                     "given again")
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
         ->allow_extra_args(false)
-        ->type_name("SMILES");
+        ->type_name("SMILES")
+        ->check(CLI::Validator(
+            [](std::string& text) -> std::string { return text.empty() ? "expected a SMILES, found an empty value" : ""; },
+            ""));
     query_command->callback([&] {
         if (query.query_files.empty() && query.smiles.empty())
             throw CLI::ValidationError("QUERY", "give a query file, or a query with --smiles");
@@ -202,7 +298,7 @@ int run_command_line(int argc, const char* const* argv) {
 
     InfoOptions info;
     CLI::App* info_command = app.add_subcommand("info", "What a database holds and how its index stands");
-    info_command->add_option("DB", info.db, "The database text file")->required();
+    info_command->add_option("DB", info.db, kDatabaseHelp)->required();
     info_command->add_option("--format", info.format, "Output format")->check(CLI::IsMember({"tsv", "jsonl"}));
     info_command->add_flag("--check", info.check,
                            "Check the whole index, and its sidecar against the database and index as they stand");
@@ -212,7 +308,7 @@ int run_command_line(int argc, const char* const* argv) {
     ShardOptions shard;
     CLI::App* shard_command =
         app.add_subcommand("shard", "Cut a database into shards, contiguous ranges of its graphs: DIR/manifest.tsv names them");
-    shard_command->add_option("DB", shard.db, "The database text file; with --append, the manifest")->required();
+    shard_command->add_option("DB", shard.db, "The database: a text, gspan, SMILES or SD file (.gz: read through gzip); with --append, the manifest")->required();
     CLI::Option* into = shard_command->add_option("--into", shard.into, "K shards of about equal bytes")->check(kCount);
     CLI::Option* per_shard =
         shard_command->add_option("--graphs-per-shard", shard.graphs_per_shard, "A new shard every N graphs")->check(kCount);
@@ -264,21 +360,50 @@ int run_command_line(int argc, const char* const* argv) {
         std::cout << app.help("", CLI::AppFormatMode::All);
         return 0;
     } catch (const CLI::ParseError& error) {
-        std::cerr << "omvik: " << error.what() << "\n";
-        // The help of the subcommand the error is about.
+        // The subcommand the error is about.
         const CLI::App* about = &app;
         for (const CLI::App* command : app.get_subcommands()) about = command;
-        std::cerr << about->help();
-        return kUsageError;
+        return usage_error(*about, error.what());
+    }
+    bool files_only = false;  // after "--" every word is a file, whatever it begins with
+    for (const std::string& word : query_command->remaining()) {
+        if (!files_only && word == "--") {
+            files_only = true;
+        } else if (!files_only && word.size() > 1 && word[0] == '-') {
+            return usage_error(*query_command, "The following argument was not expected: " + word);
+        } else {
+            query.query_files.push_back(word);
+        }
     }
     build.jobs_given = build_command->get_option("--jobs")->count() > 0;
     query.jobs_given = query_command->get_option("--jobs")->count() > 0;
-    if (build_command->parsed()) return run_build(build);
-    if (query_command->parsed()) return run_query(query);
-    if (shard_command->parsed()) return run_shard(shard);
-    if (merge_command->parsed()) return run_merge(merge);
-    if (convert_command->parsed()) return run_convert(convert);
-    return run_info(info);
+    cap_jobs(build.threads, build.plan, build.progress.quiet);
+    cap_jobs(query.threads, query.plan, query.progress.quiet);
+    cap_jobs(info.threads, false, false);
+    cap_jobs(shard.threads, false, shard.progress.quiet);
+    cap_jobs(convert.threads, false, convert.quiet);
+
+    const bool to_standard_output = (build_command->parsed() && build.plan) ||
+                                    (query_command->parsed() && (query.plan || (query.output.empty() && query.run.empty()))) ||
+                                    info_command->parsed() || (merge_command->parsed() && merge.output.empty()) ||
+                                    (convert_command->parsed() && convert.output == "-");
+    if (to_standard_output && standard_output_was_closed()) {
+        Reporter().problem("standard output is closed; nothing was done");
+        return ExitStatus::kFailed;
+    }
+    try {
+        if (build_command->parsed()) return run_build(build);
+        if (query_command->parsed()) return run_query(query);
+        if (shard_command->parsed()) return run_shard(shard);
+        if (merge_command->parsed()) return run_merge(merge);
+        if (convert_command->parsed()) return run_convert(convert);
+        return run_info(info);
+    } catch (const std::bad_alloc&) {
+        Reporter().problem("out of memory");
+    } catch (const std::exception& error) {
+        Reporter().problem(error.what());
+    }
+    return ExitStatus::kFailed;
 }
 
 }  // namespace omvik

@@ -9,4 +9,9 @@ namespace omvik {
 // and returns 2; --help prints the help on standard output and returns 0.
 int run_command_line(int argc, const char* const* argv);
 
+// For std::set_terminate: an exception that escapes a thread (whose
+// std::thread gives it nowhere else to go) ends the process with one line
+// on standard error and status 2, not an abort.
+[[noreturn]] void end_on_uncaught_exception();
+
 }  // namespace omvik

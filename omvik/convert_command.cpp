@@ -10,6 +10,7 @@
 #include "formats/file_format.h"
 #include "graph_file_conversion.h"
 #include "reporter.h"
+#include "same_file.h"
 
 namespace omvik {
 
@@ -46,6 +47,10 @@ bool to_standard_output(const GraphFileJob& job, const Reporter& report) {
 
 int run_convert(const ConvertOptions& options) {
     Reporter report;
+    if (options.output != kStandardOutput && same_file(options.output, options.input)) {
+        report.problem(options.output, "is the file being converted; write the conversion to another file");
+        return kFailed;
+    }
     const std::optional<GraphFormat> from =
         options.from.empty() ? format_of_file(options.input) : format_named(options.from);
     if (!from) {

@@ -119,6 +119,18 @@ GraphFormat format_read_as(const std::string& db, const SourceOptions& source) {
     return (source.from.empty() ? format_of_file(db) : format_named(source.from)).value_or(GraphFormat::text);
 }
 
+// Whether the folder of `file` takes a new file: tried, since its
+// permissions do not tell (a read-only mount; root, whom they do not bind).
+bool takes_new_files(const std::string& file) {
+    const std::filesystem::path folder = std::filesystem::path(file).parent_path();
+    std::string probe = (folder.empty() ? std::string(".") : folder.string()) + "/.omvik-probe-XXXXXX";
+    const int fd = ::mkstemp(probe.data());
+    if (fd < 0) return false;
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return true;
+}
+
 }  // namespace
 
 std::optional<std::string> text_database(const std::string& db, const SourceOptions& source,
@@ -176,7 +188,11 @@ std::optional<std::string> text_database(const std::string& db, const SourceOpti
         report.problem(paths.stamp, std::string("cannot remove it (") + std::strerror(errno) + ")");
         return std::nullopt;
     }
-    if (!convert(db, format, source, choice, paths, report)) return std::nullopt;
+    if (!convert(db, format, source, choice, paths, report)) {
+        if (source.cache.empty() && !takes_new_files(paths.text))
+            report.problem(db, "its folder takes no new file: --cache DIR keeps its conversion in DIR instead");
+        return std::nullopt;
+    }
     if (::stat(paths.text.c_str(), &converted) != 0) {
         report.problem(paths.text, std::string("cannot examine the conversion (") + std::strerror(errno) + ")");
         return std::nullopt;

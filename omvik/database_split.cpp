@@ -12,6 +12,7 @@
 #include "fingerprint.h"
 #include "indexing/replacing_file.h"
 #include "reading_problems.h"
+#include "same_file.h"
 #include "undeclared_edges.h"
 
 namespace omvik {
@@ -34,8 +35,7 @@ public:
     // Opens the next shard's file.
     bool begin_shard() {
         path_ = target_.folder + "/" + shard_file_name(target_.first_number + shards_.size());
-        struct stat existing;
-        if (::stat(path_.c_str(), &existing) == 0 && existing.st_dev == source_.st_dev && existing.st_ino == source_.st_ino)
+        if (names_file(path_, source_))
             return fail(path_, "is the database being sharded; shard it into another folder");
         file_ = std::make_unique<ReplacingFile>(path_);
         if (!file_->open()) return fail(path_, file_->problem().text());
@@ -162,7 +162,7 @@ bool split_database(const std::string& source, const SplitRule& rule, const Spli
         ++in_shard;
         if (copying && header - copier.copied() >= kCopyBlock) copying = copier.copy_to(header);
         if (progress.due())
-            progress.update(progress_text(number + 1, reader.bytes_read(), size, 0, 0, progress.elapsed_seconds()));
+            progress.update(reading_progress_text(number + 1, reader.bytes_read(), size, progress.elapsed_seconds()));
     }
     progress.clear();
     if (!copying) {

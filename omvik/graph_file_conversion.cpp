@@ -1,6 +1,5 @@
 #include "graph_file_conversion.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,6 +7,7 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -22,6 +22,7 @@
 #include "indexing/replacing_file.h"
 #include "reader/graph_reader.h"
 #include "reading_problems.h"
+#include "scratch_file.h"
 
 namespace omvik {
 
@@ -144,31 +145,22 @@ bool convert_gspan(const GraphFileJob& job, Records& records, const Reporter& re
 // A gzipped text database decompressed into an unnamed file, since the
 // engine's reader takes a file; -1 after a failure, said.
 int decompressed_copy(const GraphFileJob& job, const Reporter& report) {
-    int fd = ::open("/tmp", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        char name[] = "/tmp/omvik-text-XXXXXX";
-        fd = ::mkstemp(name);
-        if (fd >= 0) ::unlink(name);
-    }
-    if (fd < 0) {
-        report.problem(job.input,
-                       std::string("cannot make a file to decompress it into (") + std::strerror(errno) + ")");
+    ScratchFile copy(std::numeric_limits<uint64_t>::max());
+    if (!copy.open()) {
+        report.problem(job.input, "cannot decompress it: " + copy.error());
         return -1;
     }
-    FdTarget target(fd);
     bool copied = false;
     {
-        OutputBuffer out(target);
+        OutputBuffer out(copy);
         ConversionCounts counts;
         copied = copy_text(job, out, report, counts);
         if (copied && !out.flush()) {
-            report.problem(job.input, "cannot decompress it: " + target.error());
+            report.problem(job.input, "cannot decompress it: " + copy.error());
             copied = false;
         }
     }
-    if (copied) return fd;
-    ::close(fd);
-    return -1;
+    return copied ? copy.release() : -1;
 }
 
 bool convert_text(const GraphFileJob& job, Records& records, const Reporter& report) {

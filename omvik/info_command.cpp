@@ -1,7 +1,5 @@
 // omvik info: what a database holds and how its index stands.
 
-#include <cstdio>
-
 #include "commands.h"
 #include "database_contents.h"
 #include "database_source.h"
@@ -11,14 +9,9 @@
 #include "query/index_sidecar.h"
 #include "reporter.h"
 #include "sharded_commands.h"
+#include "standard_output.h"
 
 namespace omvik {
-
-namespace {
-
-void write_stdout(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
-
-}  // namespace
 
 int run_info(const InfoOptions& asked) {
     if (is_sharded(asked)) return run_sharded_info(asked);
@@ -38,6 +31,8 @@ int run_info(const InfoOptions& asked) {
     LabelMap index_labels;
     OCPTree tree;
     IndexState state = load_index(options.db, index, index_labels, tree);
+    if (state.kind == IndexState::Kind::stale && state.reason.empty())
+        state.reason = "older than its database; run `omvik build " + options.db + "`";
     // Times in whole seconds miss an edit in the second of the build; the
     // graphs counted do not.
     if (options.check && state.kind == IndexState::Kind::fresh) {
@@ -86,7 +81,7 @@ int run_info(const InfoOptions& asked) {
             text += "\n";
         }
     }
-    write_stdout(text);
+    if (!write_standard_output(text, report)) return 2;
     // Asked to check, a fault found is a failure; a missing sidecar is none.
     const bool sidecar_sound = sidecar.state == SidecarCheck::State::fresh || sidecar.state == SidecarCheck::State::missing;
     if (options.check && (state.kind != IndexState::Kind::fresh || !sidecar_sound)) return 2;

@@ -58,7 +58,39 @@ std::size_t sequence_length(const unsigned char* p, const unsigned char* end, st
     return continuations + 1;
 }
 
+int hex_digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The byte an escape "%XY" at the start of `text` stands for, when omvik
+// writes it so; else -1.
+int escaped_byte(std::string_view text) {
+    if (text.size() < 3 || text[0] != '%') return -1;
+    const int high = hex_digit(text[1]), low = hex_digit(text[2]);
+    if (high < 0 || low < 0) return -1;
+    const int byte = high * 16 + low;
+    const bool written_escaped = byte == '%' || byte == ' ' || (byte >= 0x09 && byte <= 0x0D);
+    return written_escaped ? byte : -1;
+}
+
 }  // namespace
+
+void append_json_name(std::string& out, std::string_view token) {
+    std::string name;
+    name.reserve(token.size());
+    for (std::size_t i = 0; i < token.size(); ++i) {
+        const int byte = escaped_byte(token.substr(i));
+        if (byte < 0) {
+            name += token[i];
+        } else {
+            name += static_cast<char>(byte);
+            i += 2;
+        }
+    }
+    append_json_string(out, name);
+}
 
 void append_json_string(std::string& out, std::string_view bytes) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());

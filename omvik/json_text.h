@@ -20,4 +20,11 @@ namespace omvik {
 // lowercase hex; nothing else is escaped. Allocates only as `out` grows.
 void append_json_string(std::string& out, std::string_view bytes);
 
+// The same for a graph's name as a token of the text format, with the
+// escapes omvik writes in names (formats/token_escape.h: '%' and two
+// upper-case hex digits of a whitespace byte or of '%') decoded, so that the
+// string holds the name as the user wrote it: "ethyl%20alcohol" is "ethyl
+// alcohol", "5%25" is "5%". Every other '%' is kept as it is.
+void append_json_name(std::string& out, std::string_view token);
+
 }  // namespace omvik

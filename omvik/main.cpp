@@ -1,13 +1,17 @@
 // Entry point of omvik.
 
 #include <cstring>
+#include <exception>
 
 #include "cli/standard_streams.h"
+#include "closed_standard_streams.h"
 #include "command_line.h"
 #include "version.h"
 
 int main(int argc, char** argv) {
+    omvik::note_closed_standard_streams();
     omvik::prepare_standard_streams();
+    std::set_terminate(omvik::end_on_uncaught_exception);
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) return omvik::run_version();
     return omvik::run_command_line(argc, argv);
 }

@@ -305,8 +305,8 @@ bool ParallelBuild::read(int db_fd, unsigned threads, ProgressLine& progress) {
     const uint64_t before_graphs = offsets.empty() ? 0 : offsets.front();
     const auto show_progress = [&] {
         if (progress.due())
-            progress.update(progress_text(queue.graphs_done.load(), queue.bytes_done.load() + before_graphs, file_bytes,
-                                          0, 0, progress.elapsed_seconds()));
+            progress.update(reading_progress_text(queue.graphs_done.load(), queue.bytes_done.load() + before_graphs,
+                                                  file_bytes, progress.elapsed_seconds()));
     };
     // Then it reads chunks too, with the first share no thread took.
     index_chunks(state.shares[workers.size()], queue, show_progress);

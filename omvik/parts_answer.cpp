@@ -29,7 +29,7 @@ int answer_over_parts(const QueryOptions& options, const std::vector<std::unique
     if (options.progress.wanted())
         on_progress = [&](uint64_t verified, uint64_t matches) {
             if (progress.due())
-                progress.update(progress_text(verified, 0, 0, verified, matches, progress.elapsed_seconds()));
+                progress.update(search_progress_text(verified, matches, progress.elapsed_seconds()));
         };
     ExitStatus status;
     uint64_t matches = 0;

@@ -9,8 +9,8 @@
 
 namespace omvik {
 
-std::string progress_text(std::uint64_t graphs_read, std::uint64_t bytes_read, std::uint64_t total_bytes,
-                          std::uint64_t candidates_verified, std::uint64_t matches, double elapsed_seconds) {
+std::string reading_progress_text(std::uint64_t graphs_read, std::uint64_t bytes_read, std::uint64_t total_bytes,
+                                  double elapsed_seconds) {
     std::string text = counted(graphs_read, "graph", "graphs");
     text += ", ";
     if (total_bytes == 0) {
@@ -30,7 +30,12 @@ std::string progress_text(std::uint64_t graphs_read, std::uint64_t bytes_read, s
         text += megabytes(total_bytes);
     }
     text += ", ";
-    text += counted(candidates_verified, "candidate verified", "candidates verified");
+    text += seconds_text(elapsed_seconds, 1);
+    return text;
+}
+
+std::string search_progress_text(std::uint64_t candidates_verified, std::uint64_t matches, double elapsed_seconds) {
+    std::string text = counted(candidates_verified, "candidate verified", "candidates verified");
     text += ", ";
     text += counted(matches, "match", "matches");
     text += ", ";

@@ -9,13 +9,18 @@
 
 namespace omvik {
 
-// "12,345 graphs, 41% of 8.7 MB, 1,234 candidates verified, 56 matches, 3.2 s".
+// Each command's line shows the figures that move for it, with the seconds
+// since its work began (one decimal). Counts of 1 take the singular ("1
+// graph", "1 candidate verified", "1 match"). ASCII only.
+//
+// Reading a database (build, shard): "12,345 graphs, 41% of 8.7 MB, 3.2 s".
 // The share is the whole percent of the bytes read, below 100 until all are
 // read; with a total of 0 (a size not known beforehand, as of a pipe) it is
-// "8.7 MB read" instead. Counts of 1 take the singular ("1 graph", "1
-// candidate verified", "1 match"); the time has one decimal. ASCII only.
-std::string progress_text(std::uint64_t graphs_read, std::uint64_t bytes_read, std::uint64_t total_bytes,
-                          std::uint64_t candidates_verified, std::uint64_t matches, double elapsed_seconds);
+// "8.7 MB read" instead.
+std::string reading_progress_text(std::uint64_t graphs_read, std::uint64_t bytes_read, std::uint64_t total_bytes,
+                                  double elapsed_seconds);
+// Answering queries: "1,234 candidates verified, 56 matches, 3.2 s".
+std::string search_progress_text(std::uint64_t candidates_verified, std::uint64_t matches, double elapsed_seconds);
 
 // Draws on `fd` (standard error) only when `enabled`: the caller decides,
 // from isatty and --quiet, whether a person is watching. Nothing is drawn

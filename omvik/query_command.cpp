@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/input_file.h"
@@ -14,6 +16,7 @@
 #include "exit_status.h"
 #include "parts_answer.h"
 #include "reporter.h"
+#include "same_file.h"
 #include "sharded_commands.h"
 
 namespace omvik {
@@ -26,9 +29,29 @@ double seconds_between(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double>(to - from).count();
 }
 
+// Says and returns true when -o or --stats would be written over a file the
+// command reads, or over each other.
+bool output_over_input(const QueryOptions& options, const Reporter& report) {
+    std::vector<std::pair<std::string, std::string>> inputs = {{options.db, "the database"}};
+    for (const std::string& file : options.query_files)
+        if (file != "-") inputs.emplace_back(file, "a query file");
+    for (const std::string* output : {&options.output, &options.stats}) {
+        if (output->empty()) continue;
+        for (const auto& [input, what] : inputs) {
+            if (same_file(*output, input)) {
+                report.problem(*output, "is " + what + " of this query; write the results to another file");
+                return true;
+            }
+        }
+        inputs.emplace_back(*output, output == &options.output ? "the output (-o)" : "the --stats file");
+    }
+    return false;
+}
+
 }  // namespace
 
 int run_query(const QueryOptions& asked) {
+    if (output_over_input(asked, Reporter())) return ExitStatus::kFailed;
     if (is_sharded(asked)) return run_sharded_query(asked);
     const std::optional<QueryOptions> resolved = with_text_database(asked, Reporter());
     if (!resolved) return ExitStatus::kFailed;

@@ -1,16 +1,18 @@
 #include "query_files.h"
 
-#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <memory>
 
 #include "cli/input_file.h"
+#include "closed_standard_streams.h"
 #include "reader/graph_reader.h"
 #include "reading_problems.h"
+#include "scratch_file.h"
 #include "undeclared_edges.h"
 
 namespace omvik {
@@ -19,41 +21,38 @@ namespace {
 
 constexpr const char* kStandardInput = "-";
 
+// Queries are small graphs: more than this on standard input is no query
+// file, and is not kept.
+constexpr uint64_t kStandardInputLimit = uint64_t{256} << 20;
+
 // Standard input copied into an unnamed file, so that it can be read like
-// any query file and a line number found after a failure. -1 on failure.
-int copy_standard_input(std::string& problem) {
-    int fd = ::open("/tmp", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        char name[] = "/tmp/omvik-stdin-XXXXXX";
-        fd = ::mkstemp(name);
-        if (fd >= 0) ::unlink(name);
+// any query file and a line number found after a failure. Null after a
+// failure, said.
+std::unique_ptr<ScratchFile> copy_standard_input(const Reporter& report) {
+    constexpr const char* kShown = "(standard input)";
+    if (standard_input_was_closed()) {
+        report.problem("standard input is closed; give the queries in a file, or through a pipe");
+        return nullptr;
     }
-    if (fd < 0) {
-        problem = std::string("cannot keep standard input (") + std::strerror(errno) + ")";
-        return -1;
+    auto copy = std::make_unique<ScratchFile>(kStandardInputLimit);
+    if (!copy->open()) {
+        report.problem(kShown, "cannot keep it: " + copy->error());
+        return nullptr;
     }
     char block[1 << 16];
     for (;;) {
         ssize_t got = ::read(STDIN_FILENO, block, sizeof block);
-        if (got == 0) break;
+        if (got == 0) return copy;
         if (got < 0) {
             if (errno == EINTR) continue;
-            problem = std::string("cannot read it (") + std::strerror(errno) + ")";
-            ::close(fd);
-            return -1;
+            report.problem(kShown, std::string("cannot read it (") + std::strerror(errno) + ")");
+            return nullptr;
         }
-        for (ssize_t done = 0; done < got;) {
-            ssize_t written = ::write(fd, block + done, static_cast<std::size_t>(got - done));
-            if (written < 0) {
-                if (errno == EINTR) continue;
-                problem = std::string("cannot keep standard input (") + std::strerror(errno) + ")";
-                ::close(fd);
-                return -1;
-            }
-            done += written;
+        if (!copy->write_bytes(block, static_cast<std::size_t>(got))) {
+            report.problem(kShown, "cannot keep it: " + copy->error());
+            return nullptr;
         }
     }
-    return fd;
 }
 
 // `shown_as`, when given, names the file in messages and queries.
@@ -61,15 +60,11 @@ bool read_one_file(const std::string& file, LabelMap& labels, bool strict, const
                    std::vector<QueryGraph>& queries, const std::string& shown_as = {}) {
     std::ifstream in;
     std::string path = file;
-    int kept = -1;
+    std::unique_ptr<ScratchFile> kept;
     if (file == kStandardInput) {
-        std::string problem;
-        kept = copy_standard_input(problem);
-        if (kept < 0) {
-            report.problem("(standard input)", problem);
-            return false;
-        }
-        path = "/proc/self/fd/" + std::to_string(kept);
+        kept = copy_standard_input(report);
+        if (!kept) return false;
+        path = kept->path();
         in.open(path);
     } else {
         InputFailure failure;
@@ -83,6 +78,7 @@ bool read_one_file(const std::string& file, LabelMap& labels, bool strict, const
     reader.keep_names(true);
     UndeclaredEdges undeclared;
     bool read_all = true;
+    const std::size_t before = queries.size();
     for (;;) {
         auto graph = std::make_unique<MstlGraph>(reader.next_graph);
         if (!reader.readGraph(graph.get())) break;
@@ -95,7 +91,10 @@ bool read_one_file(const std::string& file, LabelMap& labels, bool strict, const
         read_all = false;
     }
     if (read_all && !undeclared.check(shown, strict, report, "no query is answered")) read_all = false;
-    if (kept >= 0) ::close(kept);
+    if (read_all && queries.size() == before) {
+        report.problem("no query graph in " + shown);
+        read_all = false;
+    }
     return read_all;
 }
 

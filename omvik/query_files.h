@@ -20,8 +20,10 @@ struct QueryGraph {
 
 // Reads every graph of `files` ("-" reads standard input) with `labels`,
 // appending them to `queries`. A file that cannot be opened or read to its
-// clean end is said through `report` and makes the result false; an edge
-// naming an undeclared node is a warning, or with `strict` a failure.
+// clean end, or holds no graph, is said through `report` and makes the
+// result false; an edge naming an undeclared node is a warning, or with
+// `strict` a failure. Standard input is kept in a temporary file
+// (scratch_file.h) up to 256 MiB; more is no query file, and fails.
 bool read_query_files(const std::vector<std::string>& files, LabelMap& labels, bool strict, const Reporter& report,
                       std::vector<QueryGraph>& queries);
 

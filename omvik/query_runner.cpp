@@ -8,6 +8,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "human_numbers.h"
@@ -32,6 +33,13 @@ std::string json_seconds(double seconds) {
     char digits[64];
     auto written = std::to_chars(digits, digits + sizeof digits, seconds > 0 ? seconds : 0.0, std::chars_format::fixed, 6);
     return std::string(digits, written.ptr);
+}
+
+// How a message names a query cut by its timeout: "query 3 (name) timed out
+// after 0.500 s: ", its number and, where it has one, its name.
+std::string timed_out(std::size_t number, const std::string& name, double timeout) {
+    return "query " + std::to_string(number) + (name.empty() ? "" : " (" + name + ")") + " timed out after " +
+           seconds_text(timeout, 3) + ": ";
 }
 
 // A query whose candidates are known, and what of its runs has been written.
@@ -261,7 +269,16 @@ private:
             part->offsets = graph_offsets(db);
         }
         for (unsigned i = 0; i < threads_; ++i) workers_.push_back(std::make_unique<Worker>(inputs_, settings_));
-        for (auto& worker : workers_) pool_.emplace_back([this, &worker] { work(*worker); });
+        for (auto& worker : workers_) {
+            try {
+                pool_.emplace_back([this, &worker] { work(*worker); });
+            } catch (const std::system_error&) {
+                break;  // the system gives no more threads: those started share the runs
+            }
+        }
+        // Without any, the runs are searched here, and no pool is tried again.
+        workers_.resize(pool_.size());
+        threads_ = static_cast<unsigned>(std::max<std::size_t>(1, pool_.size()));
     }
 
     // Prepares queries until enough runs wait, or none is left.
@@ -296,8 +313,7 @@ private:
         for (DatabasePart* part : inputs_.parts) {
             OCPTree query_tree;
             if (!build_query_tree(part->query(*inputs_.queries, number), query_tree, prepared.deadline)) {
-                report_.problem("query " + std::to_string(number) + " timed out after " + seconds_text(settings_.timeout, 3) +
-                                ": before its candidates were found");
+                report_.problem(timed_out(number, query.name, settings_.timeout) + "before its candidates were found");
                 status_.incomplete();
                 prepared_.pop_back();
                 return;
@@ -413,9 +429,9 @@ private:
                 if (settings_.limit > 0 && ++lines_ >= settings_.limit) stopped_ = true;
             }
             if (query.timed_out) {
-                report_.problem("query " + std::to_string(query.number) + " timed out after " +
-                                seconds_text(settings_.timeout, 3) + ": " + std::to_string(query.searched) + " of " +
-                                std::to_string(query.candidate_count) + " candidates verified");
+                report_.problem(timed_out(query.number, query.query->name, settings_.timeout) +
+                                std::to_string(query.searched) + " of " + std::to_string(query.candidate_count) +
+                                " candidates verified");
                 status_.incomplete();
             }
             if (stats_) write_stats(query);

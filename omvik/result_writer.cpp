@@ -54,12 +54,12 @@ void ResultWriter::set_start(std::size_t query, std::string_view query_name, boo
         start_ += "{\"query\":";
         append_number(start_, query);
         start_ += ",\"query_name\":";
-        append_json_string(start_, query_name);
+        append_json_name(start_, query_name);
         if (with_graph) {
             start_ += ",\"graph\":";
             append_number(start_, graph);
             start_ += ",\"graph_name\":";
-            append_json_string(start_, graph_name);
+            append_json_name(start_, graph_name);
         }
     } else {
         append_number(start_, query);

@@ -18,8 +18,9 @@
 //   graphs   {"query":Q,"query_name":"...","graph":G,"graph_name":"..."}
 //   count    {"query":Q,"query_name":"...","graph":G,"graph_name":"...","count":N}
 //   total    {"query":Q,"query_name":"...","count":N}
-// Names are always present and written by append_json_string (ill-formed
-// UTF-8 replaced by U+FFFD); `names` changes nothing in JSONL.
+// Names are always present and written by append_json_name (omvik's own
+// escapes of the token decoded, ill-formed UTF-8 replaced by U+FFFD);
+// `names` changes nothing in JSONL.
 //
 // Numbers are plain decimal, whatever the locale. Write errors are the
 // buffer's and its target's to report.

@@ -5,8 +5,6 @@
 // a shard whose index is not fresh or whose sidecar is not sound fails the
 // command; and each shard's content fingerprint against the manifest's.
 
-#include <cstdio>
-
 #include "database_contents.h"
 #include "exit_status.h"
 #include "human_numbers.h"
@@ -15,6 +13,7 @@
 #include "query/index_sidecar.h"
 #include "sharded_commands.h"
 #include "sharded_database.h"
+#include "standard_output.h"
 
 namespace omvik {
 
@@ -145,7 +144,7 @@ int run_sharded_info(const InfoOptions& options) {
     const uint64_t label_count = labels.ids.size();
     const std::string text = options.format == "jsonl" ? jsonl_text(manifest, contents, label_count, indexes, options.check)
                                                        : tsv_text(manifest, contents, label_count, indexes, options.check);
-    std::fwrite(text.data(), 1, text.size(), stdout);
+    if (!write_standard_output(text, report)) return ExitStatus::kFailed;
     if (options.check)
         for (const ShardIndex& index : indexes)
             if (!sound(index)) return ExitStatus::kFailed;

@@ -1,5 +1,6 @@
 // Any bytes as a query file: omvik's reader of query files either reads it
-// to its clean end or refuses it with a message, strict or not. Must not
+// to its clean end or refuses it with a message, strict or not; a file
+// without a graph is refused. Must not
 // crash, hang or run into undefined behaviour. What it reads must hold
 // together: every edge in both directions between nodes of the graph; a
 // strict reading refuses no less than a lenient one and reads the same
@@ -68,6 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     std::vector<omvik::QueryGraph> lenient;
     const bool lenient_ok = read({path}, false, lenient);
+    if (lenient_ok && lenient.empty()) std::abort();  // a file without a graph is refused
     for (const omvik::QueryGraph& query : lenient) check_edges(*query.graph);
 
     std::vector<omvik::QueryGraph> strict;

@@ -744,10 +744,10 @@ const std::function<void(const TempDir&)> kNothing = [](const TempDir&) {};
 const std::string kAnything = R"([\s\S]*)";
 const std::string kNone = "";
 
-// A usage error: one line saying what is wrong, then the usage of `command`
-// ("omvik" or a subcommand).
-std::string usage_error(const std::string& first_line_pattern, const std::string& command) {
-    return "omvik: " + first_line_pattern + "\n" + kAnything + "Usage: (omvik )?" + command + " " + kAnything;
+// A usage error: one line saying what is wrong and where the help of
+// `command` ("omvik" or a subcommand) is.
+std::string usage_error(const std::string& pattern, const std::string& command) {
+    return "omvik: " + pattern + "; see " + (command == "omvik" ? command : "omvik " + command) + " --help\n";
 }
 
 std::string refused_index(const std::string& state) {
@@ -770,7 +770,7 @@ std::string either_order(const std::string& a, const std::string& b) {
 }
 
 std::string timed_out() {
-    return std::string(R"(omvik: query 0 timed out after 0\.001 s: \d+ of 1 candidates verified)") + "\n";
+    return std::string(R"(omvik: query 0 \(\w+\) timed out after 0\.001 s: \d+ of 1 candidates verified)") + "\n";
 }
 
 const std::string kTooLargeCandidate =
@@ -785,8 +785,8 @@ void prepare_large(const TempDir& dir) {
 const Outcome kOutcomes[] = {
     {"AMatchIsZero", kNothing, "query db.txt q.txt", 0, escaped(kCarbonOxygenMatches), kNone},
     {"NoMatchIsOne", kNothing, "query db.txt none.txt", 1, kNone, kNone},
-    {"NoQueryGraphIsOne", [](const TempDir& d) { write_file(d.file("empty.txt"), ""); }, "query db.txt empty.txt", 1,
-     kNone, kNone},
+    {"NoQueryGraphIsAnError", [](const TempDir& d) { write_file(d.file("empty.txt"), ""); }, "query db.txt empty.txt", 2,
+     kNone, "omvik: no query graph in empty.txt\n"},
     {"MissingDatabase", kNothing, "query nodb.txt q.txt", 2, kNone, "omvik: nodb.txt: No such file or directory\n"},
     {"DatabaseIsAFolder", [](const TempDir& d) { fs::create_directory(d.file("folder.txt")); },
      "query folder.txt q.txt", 2, kNone, "omvik: folder.txt: not a regular file\n"},
@@ -874,7 +874,7 @@ const Outcome kOutcomes[] = {
     {"NegativeTimeout", kNothing, "query db.txt q.txt --timeout -1", 2, kNone, usage_error(".*--timeout.*", "query")},
     {"UnknownFormat", kNothing, "query db.txt q.txt --format xml", 2, kNone, usage_error(".*xml.*", "query")},
     {"HelpIsZero", kNothing, "query --help", 0,
-     escaped("Find every query graph in a database\n") + "Usage: (omvik )?query " + kAnything, kNone},
+     escaped("Find every query graph in a database\n") + "Usage: omvik query " + kAnything, kNone},
     {"MissingQueryFile", kNothing, "query db.txt noq.txt", 2, kNone, "omvik: noq.txt: No such file or directory\n"},
     {"QueryFileWithABadGraph", kNothing, "query db.txt q.txt bad.txt", 2, kNone,
      escaped("omvik: bad.txt: graph 1 (line 3) does not begin with a '#' header: found 'xx'; no query is answered\n")},
@@ -1324,8 +1324,9 @@ TEST(InfoCommand, SaysWhatTheDatabaseHoldsAndHowItsIndexStands) {
              fs::last_write_time(d.file("db.txt.index"),
                                  fs::last_write_time(d.file("db.txt")) - std::chrono::seconds(10));
          },
-         "db.txt.index: stale, 0.0 MB, " + paths + " paths\n",
-         R"("index_state":"stale","index_reason":"","index_bytes":)" + bytes + R"(,"index_paths":)" + paths + "}\n"},
+         "db.txt.index: stale (older than its database; run `omvik build db.txt`), 0.0 MB, " + paths + " paths\n",
+         R"("index_state":"stale","index_reason":"older than its database; run `omvik build db.txt`","index_bytes":)" +
+             bytes + R"(,"index_paths":)" + paths + "}\n"},
         {"missing", [](const TempDir& d) { fs::remove(d.file("db.txt.index")); },
          "db.txt.index: missing (No such file or directory)\n",
          std::string(R"("index_state":"missing","index_reason":"No such file or directory",)") +

@@ -166,26 +166,36 @@ TEST(ProgressLine, CutsTheTextToOneLessThanTheTerminalWidth) {
     ::close(master);
 }
 
-TEST(ProgressText, SaysHowFarTheQueryIs) {
+TEST(ProgressText, SaysHowFarTheReadingIs) {
     struct Case {
-        std::uint64_t graphs, bytes_read, total_bytes, verified, matches;
+        std::uint64_t graphs, bytes_read, total_bytes;
         double seconds;
         const char* text;
     } cases[] = {
-        {12345, 3587000, 8700000, 1234, 56, 3.24,
-         "12,345 graphs, 41% of 8.7 MB, 1,234 candidates verified, 56 matches, 3.2 s"},
-        {1, 0, 100, 1, 1, 0, "1 graph, 0% of 0.0 MB, 1 candidate verified, 1 match, 0.0 s"},
+        {12345, 3587000, 8700000, 3.24, "12,345 graphs, 41% of 8.7 MB, 3.2 s"},
+        {1, 0, 100, 0, "1 graph, 0% of 0.0 MB, 0.0 s"},
         // 100% only once every byte is read, even where the division rounds up.
-        {2, 999999999999999999, 1000000000000000000, 0, 0, 1,
-         "2 graphs, 99% of 1,000,000,000,000.0 MB, 0 candidates verified, 0 matches, 1.0 s"},
-        {2, 8700000, 8700000, 0, 0, 1, "2 graphs, 100% of 8.7 MB, 0 candidates verified, 0 matches, 1.0 s"},
-        {2, 9000000, 8700000, 0, 0, 1, "2 graphs, 100% of 8.7 MB, 0 candidates verified, 0 matches, 1.0 s"},
+        {2, 999999999999999999, 1000000000000000000, 1, "2 graphs, 99% of 1,000,000,000,000.0 MB, 1.0 s"},
+        {2, 8700000, 8700000, 1, "2 graphs, 100% of 8.7 MB, 1.0 s"},
+        {2, 9000000, 8700000, 1, "2 graphs, 100% of 8.7 MB, 1.0 s"},
         // A size not known beforehand: what was read.
-        {0, 2500000, 0, 0, 0, 12.96, "0 graphs, 2.5 MB read, 0 candidates verified, 0 matches, 13.0 s"},
+        {0, 2500000, 0, 12.96, "0 graphs, 2.5 MB read, 13.0 s"},
     };
-    for (const Case& c : cases) {
-        EXPECT_EQ(progress_text(c.graphs, c.bytes_read, c.total_bytes, c.verified, c.matches, c.seconds), c.text);
-    }
+    for (const Case& c : cases)
+        EXPECT_EQ(reading_progress_text(c.graphs, c.bytes_read, c.total_bytes, c.seconds), c.text);
+}
+
+TEST(ProgressText, SaysHowFarTheSearchIs) {
+    struct Case {
+        std::uint64_t verified, matches;
+        double seconds;
+        const char* text;
+    } cases[] = {
+        {1234, 56, 3.24, "1,234 candidates verified, 56 matches, 3.2 s"},
+        {1, 1, 0, "1 candidate verified, 1 match, 0.0 s"},
+        {0, 0, 1, "0 candidates verified, 0 matches, 1.0 s"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(search_progress_text(c.verified, c.matches, c.seconds), c.text);
 }
 
 }  // namespace

@@ -63,7 +63,7 @@ TEST(ATimeout, CutsAQueryWithoutAPartialRecordOrAVerifiedCount) {
     // short timeout lets the search count.
     const Case cases[] = {
         {"in the search of a candidate", carbons("big", 30), carbons("q", 6), "--count --timeout 0.2 -j1",
-         "omvik: query 0 timed out after 0.200 s: 0 of 1 candidates verified\n"},
+         "omvik: query 0 (q) timed out after 0.200 s: 0 of 1 candidates verified\n"},
         // A star's walk from each of its leaves passes every other leaf.
         {"in the walk of the query's own paths", kCarbonOxygen,
          [] {
@@ -73,7 +73,7 @@ TEST(ATimeout, CutsAQueryWithoutAPartialRecordOrAVerifiedCount) {
              for (int leaf = 1; leaf < 3000; ++leaf) star += " 0 " + std::to_string(leaf);
              return star + "\n";
          }(),
-         "--timeout 0.05", "omvik: query 0 timed out after 0.050 s: before its candidates were found\n"},
+         "--timeout 0.05", "omvik: query 0 (star) timed out after 0.050 s: before its candidates were found\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

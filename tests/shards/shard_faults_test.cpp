@@ -89,7 +89,7 @@ TEST(ShardCommand, RefusesWhatIsNoDatabaseAndAFolderThatHoldsAManifest) {
     RunResult usage = omvik_in(dir.path(), "shard db.txt -o other");
     EXPECT_EQ(usage.status, 2);
     EXPECT_EQ(usage.err.substr(0, usage.err.find('\n')),
-              "omvik: shard: give --into K or --graphs-per-shard N, and -o DIR (or --append NEW)");
+              "omvik: shard: give --into K or --graphs-per-shard N, and -o DIR (or --append NEW); see omvik shard --help");
 }
 
 TEST(ShardCommand, WarnsOfEdgesNamingUndeclaredNodesAsTheBuildDoes) {
@@ -269,10 +269,10 @@ TEST(QueryOfAManifest, RefusesWhatAShardedRunCannotTake) {
         {"build db.txt --plan", "omvik: db.txt: a database, not a manifest: --plan takes the manifest omvik shard writes"},
         {"query shards/manifest.tsv --run ../x q.txt",
          "omvik: --run: expected a run name of 1 to 64 letters, digits, '-', '_' and '.', not beginning with '.', "
-         "found '../x'"},
-        {"query shards/manifest.tsv --plan -o out.txt q.txt", "omvik: --output excludes --plan"},
-        {"query shards/manifest.tsv --run r --stats s.jsonl q.txt", "omvik: --stats excludes --run"},
-        {"query shards/manifest.tsv --plan --shard 1 q.txt", "omvik: --plan excludes --shard"},
+         "found '../x'; see omvik query --help"},
+        {"query shards/manifest.tsv --plan -o out.txt q.txt", "omvik: --output excludes --plan; see omvik query --help"},
+        {"query shards/manifest.tsv --run r --stats s.jsonl q.txt", "omvik: --stats excludes --run; see omvik query --help"},
+        {"query shards/manifest.tsv --plan --shard 1 q.txt", "omvik: --plan excludes --shard; see omvik query --help"},
     };
     for (const Case& c : cases) {
         RunResult r = omvik_in(collection.dir().path(), c.args);
