@@ -43,8 +43,15 @@ bool is_executable_file(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), X_OK) == 0;
 }
 
-// The folder of the running program, through the link the kernel keeps.
+std::string& helper_folder() {
+    static std::string folder;
+    return folder;
+}
+
+// The folder of the running program, through the link the kernel keeps,
+// unless another was named.
 std::string own_folder() {
+    if (!helper_folder().empty()) return helper_folder();
     std::error_code error;
     std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
     return error ? std::string() : self.parent_path().string();
@@ -140,6 +147,8 @@ std::string chem_rdkit_version() {
     return {};
 #endif
 }
+
+void look_for_chem_helper_in(const std::string& folder) { helper_folder() = folder; }
 
 std::string find_chem_helper(std::string& why) {
 #ifndef OMVIK_RDKIT_VERSION

@@ -54,6 +54,11 @@ struct ChemRequest {
     double seconds = 0;   // the longest wait for the helper; 0: none
 };
 
+// Where the helper is looked for before PATH, instead of the running
+// program's folder: for a program that is not omvik (python3 running the
+// module).
+void look_for_chem_helper_in(const std::string& folder);
+
 // Finds the helper and has it make `request`; with output "-", what it
 // writes lands in `*written`. False after a failure: the helper says its
 // own; that it is missing, or could not run, is said through `report` about

@@ -3,7 +3,9 @@
 // "omvik: <what is wrong>" when no file is concerned. A progress line being
 // drawn is erased first, so that a message never lands inside it.
 
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "progress_line.h"
 
@@ -12,6 +14,10 @@ namespace omvik {
 class Reporter {
 public:
     explicit Reporter(ProgressLine* progress = nullptr) : progress_(progress) {}
+    // Hands each line to `sink` instead, for a caller that shows them its
+    // own way (the Python module raises them).
+    using Sink = std::function<void(const std::string& line)>;
+    explicit Reporter(Sink sink) : progress_(nullptr), sink_(std::move(sink)) {}
 
     void problem(const std::string& file, const std::string& what) const;
     void problem(const std::string& what) const;
@@ -20,6 +26,7 @@ public:
 
 private:
     ProgressLine* progress_;
+    Sink sink_;
 };
 
 }  // namespace omvik
