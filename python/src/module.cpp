@@ -11,6 +11,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -36,43 +37,89 @@ std::string joined(const SaidLines& said) {
     throw py::error_already_set();
 }
 
-// Runs `work` on a thread of its own while this one, the GIL released,
-// waits; a signal Python has caught (Ctrl-C) sets `interrupt`, and its
-// exception is raised once the work has stopped.
+// A thread kept for the engine work of the Python thread that owns it:
+// starting a thread per call costs more than a small query.
+class EngineThread {
+public:
+    EngineThread() : thread_([this] { serve(); }) {}
+    ~EngineThread() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            closing_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
+    }
+
+    void start(std::function<void()> job) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        job_ = std::move(job);
+        done_ = false;
+        wake_.notify_one();
+    }
+    // Whether the job has finished, waiting at most `wait` for it.
+    bool finished_within(std::chrono::milliseconds wait) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return finished_.wait_for(lock, wait, [&] { return done_; });
+    }
+
+private:
+    void serve() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [&] { return closing_ || job_; });
+            if (!job_) return;
+            std::function<void()> job = std::move(job_);
+            job_ = nullptr;
+            lock.unlock();
+            job();
+            lock.lock();
+            done_ = true;
+            finished_.notify_one();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_, finished_;
+    std::function<void()> job_;
+    bool done_ = true;
+    bool closing_ = false;
+    std::thread thread_;  // last: it starts once the rest is in place
+};
+
+// Runs `work` on this Python thread's engine thread while this one, the
+// GIL released, waits; a signal Python has caught (Ctrl-C) sets
+// `interrupt`, and its exception is raised once the work has stopped.
 template <class Result, class Work>
 Result interruptible(Work work, std::atomic<bool>& interrupt) {
-    std::mutex mutex;
-    std::condition_variable finished;
-    bool done = false;
+    static thread_local EngineThread engine;
     Result result{};
     std::exception_ptr failure;
-    std::thread worker([&] {
+    engine.start([&] {
         try {
             result = work();
         } catch (...) {
             failure = std::current_exception();
         }
-        std::lock_guard<std::mutex> lock(mutex);
-        done = true;
-        finished.notify_one();
     });
+    constexpr std::chrono::milliseconds kSignalCheck{20};
     for (;;) {
+        bool finished = false;
         {
             py::gil_scoped_release release;
-            std::unique_lock<std::mutex> lock(mutex);
-            finished.wait_for(lock, std::chrono::milliseconds(20), [&] { return done; });
-            if (done) break;
+            finished = engine.finished_within(kSignalCheck);
         }
+        if (finished) break;
         if (PyErr_CheckSignals() != 0) {
             interrupt = true;
             {
                 py::gil_scoped_release release;
-                worker.join();
+                while (!engine.finished_within(kSignalCheck)) {
+                }
             }
             throw py::error_already_set();
         }
     }
-    worker.join();
     if (failure) std::rethrow_exception(failure);
     return result;
 }
