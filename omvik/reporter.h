@@ -19,6 +19,13 @@ public:
     using Sink = std::function<void(const std::string& line)>;
     explicit Reporter(Sink sink) : progress_(nullptr), sink_(std::move(sink)) {}
 
+    // The same lines through `progress`, erased first, instead.
+    Reporter with_progress(ProgressLine* progress) const {
+        Reporter copy = *this;
+        copy.progress_ = progress;
+        return copy;
+    }
+
     void problem(const std::string& file, const std::string& what) const;
     void problem(const std::string& what) const;
     // A line for people, such as a build's summary.

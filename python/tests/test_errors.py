@@ -111,3 +111,10 @@ def test_database_keeps_answering_after_errors(small_db):
         db.graphs(QUERY, limit=0)
     assert db.graphs(QUERY).tolist() == [0]
     assert repr(db) == f"<omvik.Database {str(small_db)!r}: 2 graphs, 3 labels>"
+
+
+def test_a_database_whose_build_fails(tmp_path):
+    bad = tmp_path / "bad.txt"
+    bad.write_text("query\tkind\n")
+    with pytest.raises(omvik.DatabaseError, match=r"bad\.txt: graph 0 \(line 1\) does not begin with a '#' header"):
+        omvik.Database(bad)
