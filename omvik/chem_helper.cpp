@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -168,7 +169,7 @@ std::string find_chem_helper(std::string& why) {
 }
 
 HelperRun run_chem_helper(const std::string& path, const std::vector<std::string>& arguments, double seconds,
-                          std::string* output) {
+                          std::string* output, int errors) {
     HelperRun run;
     const std::optional<Clock::time_point> deadline =
         seconds > 0 ? std::optional<Clock::time_point>(
@@ -189,6 +190,8 @@ HelperRun run_chem_helper(const std::string& path, const std::vector<std::string
 
     posix_spawn_file_actions_t actions;
     ::posix_spawn_file_actions_init(&actions);
+    // `errors` first: it may have the number the report takes.
+    if (errors >= 0) ::posix_spawn_file_actions_adddup2(&actions, errors, STDERR_FILENO);
     ::posix_spawn_file_actions_adddup2(&actions, report_pipe[1], kReportFd);
     if (output) ::posix_spawn_file_actions_adddup2(&actions, output_pipe[1], STDOUT_FILENO);
     pid_t child = 0;
@@ -268,8 +271,28 @@ bool run_chem_request(const ChemRequest& request, const std::string& shown, cons
         arguments.push_back("--");
         arguments.push_back(request.input);
     }
+    // A reporter that gathers its lines gathers the helper's too, from a
+    // file in memory read once the helper has ended.
+    const int errors = report.gathers() ? ::memfd_create("omvik-chem-errors", MFD_CLOEXEC) : -1;
     const HelperRun run =
-        run_chem_helper(helper, arguments, request.seconds, request.output == "-" ? written : nullptr);
+        run_chem_helper(helper, arguments, request.seconds, request.output == "-" ? written : nullptr, errors);
+    if (errors >= 0) {
+        std::string said;
+        char block[4096];
+        for (off_t at = 0;;) {
+            const ssize_t got = ::pread(errors, block, sizeof block, at);
+            if (got <= 0) break;
+            said.append(block, static_cast<std::size_t>(got));
+            at += got;
+        }
+        ::close(errors);
+        for (std::size_t start = 0; start < said.size();) {
+            std::size_t end = said.find('\n', start);
+            if (end == std::string::npos) end = said.size();
+            report.note(said.substr(start, end - start));
+            start = end + 1;
+        }
+    }
     if (run.status < 0) report.problem(shown, run.problem);
     return run.status == 0;
 }

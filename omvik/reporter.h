@@ -19,6 +19,9 @@ public:
     using Sink = std::function<void(const std::string& line)>;
     explicit Reporter(Sink sink) : progress_(nullptr), sink_(std::move(sink)) {}
 
+    // Whether the lines go to a sink rather than standard error.
+    bool gathers() const { return static_cast<bool>(sink_); }
+
     // The same lines through `progress`, erased first, instead.
     Reporter with_progress(ProgressLine* progress) const {
         Reporter copy = *this;

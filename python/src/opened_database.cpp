@@ -62,11 +62,7 @@ void add_data(const std::vector<QueryGraph>& queries, const LabelMap& labels, st
 bool graphs_of_options(const QueryOptions& options, std::vector<GraphData>& graphs, SaidLines& said) {
     LabelMap labels;
     std::vector<QueryGraph> queries;
-    if (!read_query_inputs(options, labels, gathering(said), queries)) {
-        // omvik-chem says its own problems on the standard error it shares.
-        if (said.empty()) said.push_back("omvik: omvik-chem refused the molecules; its message is on standard error");
-        return false;
-    }
+    if (!read_query_inputs(options, labels, gathering(said), queries)) return false;
     add_data(queries, labels, graphs);
     return true;
 }

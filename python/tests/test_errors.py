@@ -73,7 +73,7 @@ def test_bad_query_files(tmp_path):
 
 
 def test_bad_smiles():
-    with pytest.raises(omvik.QueryError, match="omvik"):
+    with pytest.raises(omvik.QueryError, match=r"^omvik: --smiles 'C1CC\(': RDKit rejects it"):
         omvik.Graph.from_smiles("C1CC(")
     assert issubclass(omvik.QueryError, ValueError)
 
