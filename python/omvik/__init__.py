@@ -156,9 +156,13 @@ class Graph:
         molecules without valence checks."""
         from rdkit import Chem
 
+        table = Chem.GetPeriodicTable()
         mol = Chem.RWMol()
         for text in self.labels:
-            mol.AddAtom(Chem.Atom(text))
+            try:
+                mol.AddAtom(Chem.Atom(table.GetAtomicNumber(text)))
+            except RuntimeError:
+                raise ValueError(f"node label {text!r} is no element symbol") from None
         for u, v in self.edges:
             mol.AddBond(u, v, Chem.BondType.SINGLE)
         mol.SetProp("_Name", self.name)

@@ -85,6 +85,13 @@ def test_rdkit_reads_as_omvik_chem(smiles):
     assert omvik.Graph.from_rdkit(from_rdkit.to_rdkit()) == from_rdkit
 
 
+def test_only_element_labels_make_molecules():
+    pytest.importorskip("rdkit")
+    assert omvik.Graph(["Cl", "*"], [(0, 1)]).to_rdkit().GetNumAtoms() == 2
+    with pytest.raises(ValueError, match="'A' is no element symbol"):
+        omvik.Graph(["C", "A"], [(0, 1)]).to_rdkit()
+
+
 def test_hydrogens_are_dropped():
     Chem = pytest.importorskip("rdkit.Chem")
     water = omvik.Graph.from_rdkit(Chem.AddHs(Chem.MolFromSmiles("O")))
