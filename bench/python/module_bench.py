@@ -4,7 +4,8 @@ resident in the same process and against `omvik query --graphs` per process,
 on the ten-fold molecules, and Database(...) open time against the
 library's deserialization.
 
-usage: module_bench.py BUILD_DIR [ROUNDS]   (ROUNDS defaults to 5)
+usage: module_bench.py BUILD_DIR [ROUNDS] [JOBS]   (ROUNDS defaults to 5, JOBS
+to every CPU this process may use, for the module and the command alike)
 
 BUILD_DIR/python holds the module (a CMake build with OMVIK_PYTHON on).
 Both sides answer the question of rdkit_peer.py (whose molecules and
@@ -13,7 +14,7 @@ since the sample data has no bond orders. The graphs found by each must be
 equal; any difference is printed.
 
 Per query size, medians over the queries of each query's median over ROUNDS
-runs, wall time: db.graphs(q) (jobs: every CPU), the engine's own time for
+runs, wall time: db.graphs(q), the engine's own time for
 the same query (filter and verify seconds of `omvik query --stats`), the
 Python call above it, RDKit's GetMatches (every core), and the whole
 `omvik query --graphs` process."""
@@ -40,7 +41,7 @@ def main():
 
     shared = os.path.normpath(os.path.join(HERE, "..", "..", "..", "shared", "data"))
     program = os.path.join(build, "omvik")
-    cpus = len(os.sched_getaffinity(0))
+    cpus = int(sys.argv[3]) if len(sys.argv) > 3 else len(os.sched_getaffinity(0))
     scratch = tempfile.TemporaryDirectory()
     db_file = os.path.join(scratch.name, f"molecules_x{COPIES}_db.txt")
     open(db_file, "w").write(open(os.path.join(shared, "molecules_small_db.txt")).read() * COPIES)
@@ -66,13 +67,13 @@ def main():
         (labels_edges,) = read_graphs(query_path)
         rdkit_query = query_molecule(*labels_edges)
         command = [program, "query", "-q", "--graphs", "-j", str(cpus), db_file, query_path]
-        found = set(db.graphs(graph).tolist())
+        found = set(db.graphs(graph, jobs=cpus).tolist())
         if found != rdkit_peer.matching_graphs(library, rdkit_query):
             differences.append(name)
         stats = os.path.join(scratch.name, "stats.jsonl")
         times = collections.defaultdict(list)
         for _ in range(rounds):
-            times["module"].append(timed(lambda: db.graphs(graph))[0])
+            times["module"].append(timed(lambda: db.graphs(graph, jobs=cpus))[0])
             times["rdkit"].append(timed(lambda: rdkit_peer.matching_graphs(library, rdkit_query))[0])
             times["process"].append(wall(command))
             subprocess.run(command + ["--stats", stats], stdout=subprocess.DEVNULL)
