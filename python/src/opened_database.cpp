@@ -92,7 +92,7 @@ bool graphs_of_smiles(const std::vector<std::string>& smiles, std::vector<GraphD
 std::unique_ptr<OpenedDatabase> OpenedDatabase::open(const std::string& path, const OpenSettings& settings,
                                                      SaidLines& said) {
     const Reporter report = gathering(said);
-    auto opened = std::unique_ptr<OpenedDatabase>(new OpenedDatabase());
+    auto opened = std::make_unique<OpenedDatabase>();
     opened->path_ = path;
     const QueryOptions asked = query_options(path, settings.build || settings.rebuild, settings.threads);
     if (is_manifest(path)) {
