@@ -12,8 +12,8 @@
 #include "chem/ordered_batches.h"
 #include "chem/rdkit_log_capture.h"
 #include "chem/record_conversion.h"
-#include "conversion_summary.h"
-#include "fd_target.h"
+#include "engine/io/fd_target.h"
+#include "engine/io/replacing_file.h"
 #include "formats/bad_record_lines.h"
 #include "formats/byte_input.h"
 #include "formats/file_lines.h"
@@ -22,8 +22,8 @@
 #include "formats/record_ranges.h"
 #include "formats/sd_records.h"
 #include "formats/smiles_line.h"
-#include "indexing/replacing_file.h"
-#include "reporter.h"
+#include "omvik/output/conversion_summary.h"
+#include "omvik/output/reporter.h"
 
 namespace omvik {
 

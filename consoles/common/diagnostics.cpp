@@ -1,0 +1,20 @@
+#include "consoles/common/diagnostics.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <iostream>
+
+namespace omvik {
+
+void report_problem(const std::string& line) {
+    static const bool output_is_terminal = ::isatty(STDOUT_FILENO) == 1;
+    if (output_is_terminal) std::cout.flush();
+    std::cerr << line << '\n';
+    std::cerr.flush();
+}
+
+std::string last_os_error() { return std::strerror(errno); }
+
+}  // namespace omvik
