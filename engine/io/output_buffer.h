@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/indexing/index_format.h"
+#include "engine/io/little_endian.h"
 
 namespace omvik {
 
@@ -86,7 +86,7 @@ private:
 
     void put_le(uint64_t value, std::size_t width) {
         unsigned char bytes[8];
-        index_format::encode_le(bytes, value, width);
+        encode_le(bytes, value, width);
         put(bytes, width);
     }
 
