@@ -8,6 +8,8 @@
 set(rules
   "^matchlib/ => ^(engine|consoles|omvik|formats|chem)/"
   "^engine/ => ^(consoles|omvik|formats|chem)/"
+  "^engine/io/ => ^engine/(reader|indexing|paths|query|verify)/"
+  "^engine/reader/ => ^engine/(indexing|paths|query|verify)/"
   "^engine/(io|reader|indexing)/ => ^engine/(paths|query|verify)/"
   "^consoles/ => ^(omvik|formats|chem)/"
   "^formats/ => ^(consoles|omvik|chem)/"
