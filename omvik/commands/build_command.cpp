@@ -20,6 +20,7 @@
 #include "omvik/commands/sharded_commands.h"
 #include "omvik/convert/database_source.h"
 #include "omvik/options.h"
+#include "omvik/output/exit_status.h"
 #include "omvik/output/human_numbers.h"
 #include "omvik/output/reading_problems.h"
 #include "omvik/output/reporter.h"
@@ -181,7 +182,7 @@ int run_build(const BuildOptions& options) {
     if (is_sharded(options)) return run_sharded_build(options);
     Reporter report;
     const std::optional<BuildOptions> resolved = with_text_database(options, report);
-    return resolved && build_database_index(*resolved, report, true) ? 0 : 2;
+    return resolved && build_database_index(*resolved, report, true) ? ExitStatus::kDone : ExitStatus::kFailed;
 }
 
 }  // namespace omvik

@@ -355,10 +355,10 @@ int run_command_line(int argc, const char* const* argv) {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
         std::cout << app.help();
-        return 0;
+        return ExitStatus::kDone;
     } catch (const CLI::CallForAllHelp&) {
         std::cout << app.help("", CLI::AppFormatMode::All);
-        return 0;
+        return ExitStatus::kDone;
     } catch (const CLI::ParseError& error) {
         // The subcommand the error is about.
         const CLI::App* about = &app;

@@ -10,14 +10,13 @@
 #include "omvik/convert/chem_helper.h"
 #include "omvik/convert/graph_file_conversion.h"
 #include "omvik/options.h"
+#include "omvik/output/exit_status.h"
 #include "omvik/output/reporter.h"
 
 namespace omvik {
 
 namespace {
 
-constexpr int kDone = 0;
-constexpr int kFailed = 2;
 constexpr const char* kStandardOutput = "-";
 
 // Why the format of `input` could not be told: it cannot be read, or it
@@ -49,13 +48,13 @@ int run_convert(const ConvertOptions& options) {
     Reporter report;
     if (options.output != kStandardOutput && same_file(options.output, options.input)) {
         report.problem(options.output, "is the file being converted; write the conversion to another file");
-        return kFailed;
+        return ExitStatus::kFailed;
     }
     const std::optional<GraphFormat> from =
         options.from.empty() ? format_of_file(options.input) : format_named(options.from);
     if (!from) {
         report.problem(options.input, unknown_format(options.input));
-        return kFailed;
+        return ExitStatus::kFailed;
     }
     const std::optional<GraphFormat> to =
         options.to.empty() ? format_of_name(options.output) : format_named(options.to);
@@ -64,7 +63,7 @@ int run_convert(const ConvertOptions& options) {
                                             "expected .txt or .gspan, or --to text or gspan"
                                           : "the format to write cannot be told from its name; "
                                             "expected .txt or .gspan, or --to text or gspan");
-        return kFailed;
+        return ExitStatus::kFailed;
     }
     const BadRecordRule rule = options.strict ? BadRecordRule::fail : BadRecordRule::skip;
     if (is_chemistry(*from)) {
@@ -77,13 +76,13 @@ int run_convert(const ConvertOptions& options) {
         request.threads = options.threads;
         request.bad_records = rule;
         request.quiet = options.quiet;
-        return run_chem_request(request, options.input, report) ? kDone : kFailed;
+        return run_chem_request(request, options.input, report) ? ExitStatus::kDone : ExitStatus::kFailed;
     }
     const GraphFileJob job{options.input, *from, *to, rule};
     const bool converted = options.output == kStandardOutput
                                ? to_standard_output(job, report)
                                : convert_graph_file_to(job, options.output, options.quiet, report);
-    return converted ? kDone : kFailed;
+    return converted ? ExitStatus::kDone : ExitStatus::kFailed;
 }
 
 }  // namespace omvik

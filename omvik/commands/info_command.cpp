@@ -6,6 +6,7 @@
 #include "omvik/commands/sharded_commands.h"
 #include "omvik/convert/database_source.h"
 #include "omvik/options.h"
+#include "omvik/output/exit_status.h"
 #include "omvik/output/human_numbers.h"
 #include "omvik/output/json_text.h"
 #include "omvik/output/reporter.h"
@@ -17,13 +18,13 @@ int run_info(const InfoOptions& asked) {
     if (is_sharded(asked)) return run_sharded_info(asked);
     Reporter report;
     const std::optional<InfoOptions> resolved = with_text_database(asked, report);
-    if (!resolved) return 2;
+    if (!resolved) return ExitStatus::kFailed;
     const InfoOptions& options = *resolved;
     DatabaseContents contents;
     LabelMap labels;
     if (const std::string problem = add_contents(options.db, contents, labels); !problem.empty()) {
         report.problem(options.db, problem);
-        return 2;
+        return ExitStatus::kFailed;
     }
     const uint64_t label_count = labels.ids.size();
 
@@ -81,11 +82,11 @@ int run_info(const InfoOptions& asked) {
             text += "\n";
         }
     }
-    if (!write_standard_output(text, report)) return 2;
+    if (!write_standard_output(text, report)) return ExitStatus::kFailed;
     // Asked to check, a fault found is a failure; a missing sidecar is none.
     const bool sidecar_sound = sidecar.state == SidecarCheck::State::fresh || sidecar.state == SidecarCheck::State::missing;
-    if (options.check && (state.kind != IndexState::Kind::fresh || !sidecar_sound)) return 2;
-    return 0;
+    if (options.check && (state.kind != IndexState::Kind::fresh || !sidecar_sound)) return ExitStatus::kFailed;
+    return ExitStatus::kDone;
 }
 
 }  // namespace omvik

@@ -3,7 +3,8 @@
 // 2 when anything failed, else 3 when some answer is incomplete (a limit
 // stopped the search before all matches were seen), else 0 when a match was
 // found, else 1. Failure outranks everything so that a script never reads a
-// broken run as an answer.
+// broken run as an answer. A command that looks for nothing (a build, a
+// conversion) ends kDone or kFailed.
 
 namespace omvik {
 
@@ -13,6 +14,7 @@ public:
     static constexpr int kNotFound = 1;
     static constexpr int kFailed = 2;
     static constexpr int kIncomplete = 3;
+    static constexpr int kDone = kFound;
 
     // Marks; each may be given any number of times, in any order.
     void failed() { failed_ = true; }
