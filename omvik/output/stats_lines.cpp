@@ -1,6 +1,7 @@
 #include "omvik/output/stats_lines.h"
 
 #include <charconv>
+#include <cmath>
 #include <limits>
 
 namespace omvik {
@@ -59,6 +60,10 @@ bool parse_stats_line(std::string_view line, QueryStats& stats) {
     for (int i = 0; i < 3; ++i)
         if (!take(line, kSecondKeys[i]) || !take_seconds(line, *seconds[i])) return false;
     return line == "}";
+}
+
+uint64_t microseconds_of(double seconds) {
+    return seconds > 0 ? static_cast<uint64_t>(std::llround(seconds * 1e6)) : 0;
 }
 
 std::string stats_line(const QueryStats& stats) {

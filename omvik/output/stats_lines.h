@@ -23,6 +23,9 @@ struct QueryStats {
 // Reads one line (without its '\n'); false when it is not a stats line.
 bool parse_stats_line(std::string_view line, QueryStats& stats);
 
+// `seconds` in the lines' microseconds, rounded; 0 for a negative time.
+uint64_t microseconds_of(double seconds);
+
 // The line of `stats`, with its '\n'.
 std::string stats_line(const QueryStats& stats);
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <charconv>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -16,6 +15,7 @@
 #include "engine/reader/graph_offsets.h"
 #include "omvik/output/human_numbers.h"
 #include "omvik/output/reading_problems.h"
+#include "omvik/output/stats_lines.h"
 #include "omvik/query/query_answer.h"
 
 namespace omvik {
@@ -26,13 +26,6 @@ using Clock = std::chrono::steady_clock;
 
 double seconds_between(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double>(to - from).count();
-}
-
-// Seconds as a JSON number, to the microsecond.
-std::string json_seconds(double seconds) {
-    char digits[64];
-    auto written = std::to_chars(digits, digits + sizeof digits, seconds > 0 ? seconds : 0.0, std::chars_format::fixed, 6);
-    return std::string(digits, written.ptr);
 }
 
 // How a message names a query cut by its timeout: "query 3 (name) timed out
@@ -441,12 +434,15 @@ private:
 
     void write_stats(const PreparedQuery& query) {
         const Clock::time_point end = query.verify_end > query.verify_start ? query.verify_end : query.verify_start;
-        std::string line = "{\"query\":" + std::to_string(query.number) +
-                           ",\"candidates\":" + std::to_string(query.candidate_count) +
-                           ",\"graphs\":" + std::to_string(query.graphs) + ",\"matches\":" + std::to_string(query.matches) +
-                           ",\"load_seconds\":" + json_seconds(settings_.load_seconds) +
-                           ",\"filter_seconds\":" + json_seconds(seconds_between(query.filter_start, query.verify_start)) +
-                           ",\"verify_seconds\":" + json_seconds(seconds_between(query.verify_start, end)) + "}\n";
+        QueryStats stats;
+        stats.query = query.number;
+        stats.candidates = query.candidate_count;
+        stats.graphs = query.graphs;
+        stats.matches = query.matches;
+        stats.load_us = microseconds_of(settings_.load_seconds);
+        stats.filter_us = microseconds_of(seconds_between(query.filter_start, query.verify_start));
+        stats.verify_us = microseconds_of(seconds_between(query.verify_start, end));
+        const std::string line = stats_line(stats);
         stats_->put(line.data(), line.size());
     }
 
