@@ -3,8 +3,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
+
+#include "engine/io/fd_io.h"
 
 namespace omvik {
 
@@ -13,19 +14,15 @@ LineReader::LineReader(int fd, uint64_t begin, uint64_t end, std::size_t block)
 
 bool LineReader::refill() {
     pos_ = size_ = 0;
-    while (next_read_ < end_) {
-        const std::size_t want = static_cast<std::size_t>(std::min<uint64_t>(end_ - next_read_, block_.size()));
-        ssize_t got = ::pread(fd_, block_.data(), want, static_cast<off_t>(next_read_));
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) {
-            failed_ = true;  // an error, or the file is shorter than it was
-            return false;
-        }
-        size_ = static_cast<std::size_t>(got);
-        next_read_ += size_;
-        return true;
+    if (next_read_ >= end_) return false;
+    const std::size_t want = static_cast<std::size_t>(std::min<uint64_t>(end_ - next_read_, block_.size()));
+    if (pread_all(fd_, block_.data(), want, next_read_, "cannot read it")) {
+        failed_ = true;  // an error, or the file is shorter than it was
+        return false;
     }
-    return false;
+    size_ = want;
+    next_read_ += size_;
+    return true;
 }
 
 bool LineReader::next(std::string_view& line) {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/io/fd_io.h"
 #include "omvik/output/human_numbers.h"
 
 namespace omvik {
@@ -60,15 +61,8 @@ bool ScratchFile::write_bytes(const char* data, std::size_t size) {
                                          " free (TMPDIR names another folder)"
                                    : "it passes " + megabytes(limit_) + ", the most kept of it");
     written_ += size;
-    while (size > 0) {
-        const ssize_t done = ::write(fd_, data, size);
-        if (done < 0 && errno == EINTR) continue;
-        if (done == 0) errno = EIO;  // write(2) takes nothing only when it cannot go on
-        if (done <= 0) return fail(with_errno("cannot write a temporary file in " + folder_));
-        data += done;
-        size -= static_cast<std::size_t>(done);
-    }
-    return true;
+    const Problem written = write_all(fd_, data, size, "cannot write a temporary file in " + folder_);
+    return written ? fail(written.text()) : true;
 }
 
 std::string ScratchFile::path() const { return "/proc/self/fd/" + std::to_string(fd_); }

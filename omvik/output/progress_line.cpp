@@ -3,8 +3,8 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <cerrno>
 
+#include "engine/io/fd_io.h"
 #include "omvik/output/human_numbers.h"
 
 namespace omvik {
@@ -78,17 +78,9 @@ double ProgressLine::elapsed_seconds() const {
 }
 
 bool ProgressLine::write_all(const std::string& bytes) {
-    const char* data = bytes.data();
-    std::size_t size = bytes.size();
-    while (size > 0) {
-        ssize_t written = ::write(fd_, data, size);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) {
-            enabled_ = false;
-            return false;
-        }
-        data += written;
-        size -= static_cast<std::size_t>(written);
+    if (omvik::write_all(fd_, bytes.data(), bytes.size(), "cannot show the progress")) {
+        enabled_ = false;
+        return false;
     }
     return true;
 }

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "engine/io/closed_standard_streams.h"
+#include "engine/io/fd_io.h"
 #include "engine/io/input_file.h"
 #include "engine/reader/graph_reader.h"
 #include "omvik/convert/scratch_file.h"
@@ -115,15 +116,10 @@ bool read_query_text(const std::string& text, const std::string& shown, LabelMap
         report.problem(shown, std::string("cannot keep its graphs (") + std::strerror(errno) + ")");
         return false;
     }
-    for (std::size_t done = 0; done < text.size();) {
-        ssize_t written = ::write(fd, text.data() + done, text.size() - done);
-        if (written < 0 && errno == EINTR) continue;
-        if (written < 0) {
-            report.problem(shown, std::string("cannot keep its graphs (") + std::strerror(errno) + ")");
-            ::close(fd);
-            return false;
-        }
-        done += static_cast<std::size_t>(written);
+    if (const Problem kept = write_all(fd, text.data(), text.size(), "cannot keep its graphs")) {
+        report.problem(shown, kept.text());
+        ::close(fd);
+        return false;
     }
     const bool read = read_one_file("/proc/self/fd/" + std::to_string(fd), labels, strict, report, queries, shown);
     ::close(fd);

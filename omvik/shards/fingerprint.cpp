@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/io/fd_io.h"
 #include "engine/io/input_file.h"
 
 namespace omvik {
@@ -47,11 +48,9 @@ std::string fingerprint_range(int fd, uint64_t begin, uint64_t end) {
     std::vector<char> block(kBlock);
     while (begin < end) {
         const auto want = static_cast<std::size_t>(std::min<uint64_t>(end - begin, block.size()));
-        ssize_t got = ::pread(fd, block.data(), want, static_cast<off_t>(begin));
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return {};
-        fingerprint.add(block.data(), static_cast<std::size_t>(got));
-        begin += static_cast<uint64_t>(got);
+        if (pread_all(fd, block.data(), want, begin, "cannot read it")) return {};
+        fingerprint.add(block.data(), want);
+        begin += want;
     }
     return fingerprint.text();
 }

@@ -3,10 +3,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cstring>
 
+#include "engine/io/fd_io.h"
 #include "engine/io/input_file.h"
 #include "omvik/shards/fingerprint.h"
 
@@ -28,19 +28,12 @@ bool add_file(const std::string& path, Fingerprint& fingerprint, const Reporter&
         return false;
     }
     std::string bytes;
-    char block[1 << 16];
-    for (;;) {
-        ssize_t got = ::read(fd, block, sizeof block);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            report.problem(path, std::string("cannot read it (") + std::strerror(errno) + ")");
-            ::close(fd);
-            return false;
-        }
-        if (got == 0) break;
-        bytes.append(block, static_cast<std::size_t>(got));
-    }
+    const Problem read = read_all(fd, bytes, "cannot read it");
     ::close(fd);
+    if (read) {
+        report.problem(path, read.text());
+        return false;
+    }
     // The length first, as for the options.
     fingerprint.add(std::to_string(bytes.size()) + "\n");
     fingerprint.add(bytes);
