@@ -13,6 +13,7 @@
 
 #include "omvik/commands/sharded_commands.h"
 #include "omvik/output/answer_output.h"
+#include "engine/io/problem.h"
 #include "omvik/output/exit_status.h"
 #include "omvik/query/answer_over_parts.h"
 #include "omvik/query/query_inputs.h"
@@ -76,7 +77,7 @@ int print_query_plan(const QueryOptions& options, const Manifest& manifest, cons
 bool make_run_folder(const Manifest& manifest, const std::string& run, const Reporter* report) {
     for (const std::string& folder : {runs_folder(manifest), runs_folder(manifest) + "/" + run}) {
         if (::mkdir(folder.c_str(), 0777) == 0 || errno == EEXIST) continue;
-        if (report) report->problem(folder, std::string("cannot create the folder (") + std::strerror(errno) + ")");
+        if (report) report->problem(folder, Problem::from_errno("cannot create the folder").text());
         return false;
     }
     return true;

@@ -20,6 +20,7 @@
 #include <optional>
 #include <thread>
 
+#include "engine/io/problem.h"
 #include "formats/helper_report.h"
 #include "omvik/output/human_numbers.h"
 
@@ -167,7 +168,7 @@ HelperRun run_chem_helper(const std::string& path, const std::vector<std::string
                     : std::nullopt;
     int report_pipe[2] = {-1, -1}, output_pipe[2] = {-1, -1};
     if (::pipe2(report_pipe, O_CLOEXEC) != 0 || (output && ::pipe2(output_pipe, O_CLOEXEC) != 0)) {
-        run.problem = std::string("cannot run ") + kHelperName + " (" + std::strerror(errno) + ")";
+        run.problem = Problem::from_errno(std::string("cannot run ") + kHelperName).text();
         close_all({report_pipe[0], report_pipe[1], output_pipe[0], output_pipe[1]});
         return run;
     }

@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "engine/io/input_file.h"
+#include "engine/io/problem.h"
 #include "engine/io/replacing_file.h"
 #include "formats/conversion_stamp.h"
 #include "omvik/convert/chem_helper.h"
@@ -158,7 +159,7 @@ std::optional<std::string> text_database(const std::string& db, const SourceOpti
     const bool examined = ::fstat(fd, &info) == 0;
     ::close(fd);
     if (!examined) {
-        report.problem(db, std::string("cannot examine it (") + std::strerror(errno) + ")");
+        report.problem(db, Problem::from_errno("cannot examine it").text());
         return std::nullopt;
     }
 
@@ -185,7 +186,7 @@ std::optional<std::string> text_database(const std::string& db, const SourceOpti
     // The old stamp goes first: a conversion replaced but not yet stamped
     // must not pass for the one before.
     if (::unlink(paths.stamp.c_str()) != 0 && errno != ENOENT) {
-        report.problem(paths.stamp, std::string("cannot remove it (") + std::strerror(errno) + ")");
+        report.problem(paths.stamp, Problem::from_errno("cannot remove it").text());
         return std::nullopt;
     }
     if (!convert(db, format, source, choice, paths, report)) {
@@ -194,12 +195,12 @@ std::optional<std::string> text_database(const std::string& db, const SourceOpti
         return std::nullopt;
     }
     if (::stat(paths.text.c_str(), &converted) != 0) {
-        report.problem(paths.text, std::string("cannot examine the conversion (") + std::strerror(errno) + ")");
+        report.problem(paths.text, Problem::from_errno("cannot examine the conversion").text());
         return std::nullopt;
     }
     ConversionStamp made = current.with_conversion(converted);
     if (!add_ranges(paths, made)) {
-        report.problem(paths.ranges, std::string("cannot examine it (") + std::strerror(errno) + ")");
+        report.problem(paths.ranges, Problem::from_errno("cannot examine it").text());
         return std::nullopt;
     }
     ReplaceOptions stamp_options;

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 
 #include "engine/io/fd_io.h"
 #include "omvik/output/human_numbers.h"
@@ -20,8 +19,6 @@ std::string temporary_folder() {
     const char* folder = std::getenv("TMPDIR");
     return folder != nullptr && *folder != '\0' ? folder : "/tmp";
 }
-
-std::string with_errno(const std::string& what) { return what + " (" + std::strerror(errno) + ")"; }
 
 }  // namespace
 
@@ -39,7 +36,7 @@ bool ScratchFile::open() {
         fd_ = ::mkostemp(name.data(), O_CLOEXEC);
         if (fd_ >= 0) ::unlink(name.c_str());
     }
-    if (fd_ < 0) return fail(with_errno("cannot make a temporary file in " + folder_));
+    if (fd_ < 0) return fail(Problem::from_errno("cannot make a temporary file in " + folder_).text());
     struct statvfs folder_room;
     if (::fstatvfs(fd_, &folder_room) == 0) {
         const uint64_t unit = folder_room.f_frsize;

@@ -46,7 +46,7 @@ std::unique_ptr<ScratchFile> copy_standard_input(const Reporter& report) {
         if (got == 0) return copy;
         if (got < 0) {
             if (errno == EINTR) continue;
-            report.problem(kShown, std::string("cannot read it (") + std::strerror(errno) + ")");
+            report.problem(kShown, Problem::from_errno("cannot read it").text());
             return nullptr;
         }
         if (!copy->write_bytes(block, static_cast<std::size_t>(got))) {
@@ -113,7 +113,7 @@ bool read_query_text(const std::string& text, const std::string& shown, LabelMap
     // Kept in an unnamed file in memory, to be read like any query file.
     const int fd = ::memfd_create("omvik-queries", MFD_CLOEXEC);
     if (fd < 0) {
-        report.problem(shown, std::string("cannot keep its graphs (") + std::strerror(errno) + ")");
+        report.problem(shown, Problem::from_errno("cannot keep its graphs").text());
         return false;
     }
     if (const Problem kept = write_all(fd, text.data(), text.size(), "cannot keep its graphs")) {

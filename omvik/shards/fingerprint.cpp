@@ -65,7 +65,7 @@ std::string fingerprint_file(const std::string& path, std::string& problem) {
     struct stat info;
     std::string fingerprint;
     if (::fstat(fd, &info) == 0) fingerprint = fingerprint_range(fd, 0, static_cast<uint64_t>(info.st_size));
-    if (fingerprint.empty()) problem = std::string("cannot read it (") + std::strerror(errno) + ")";
+    if (fingerprint.empty()) problem = Problem::from_errno("cannot read it").text();
     ::close(fd);
     return fingerprint;
 }

@@ -11,6 +11,7 @@
 #include <set>
 
 #include "engine/io/input_file.h"
+#include "engine/io/problem.h"
 #include "engine/io/replacing_file.h"
 #include "omvik/shards/fingerprint.h"
 
@@ -193,7 +194,7 @@ std::string read_manifest(const std::string& path, Manifest& manifest) {
         ssize_t got = ::read(fd, block, sizeof block);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) {
-            std::string problem = std::string("cannot read it (") + std::strerror(errno) + ")";
+            std::string problem = Problem::from_errno("cannot read it").text();
             ::close(fd);
             return problem;
         }
