@@ -2,8 +2,6 @@
 
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
 #include <iostream>
 
 namespace omvik {
@@ -14,7 +12,5 @@ void report_problem(const std::string& line) {
     std::cerr << line << '\n';
     std::cerr.flush();
 }
-
-std::string last_os_error() { return std::strerror(errno); }
 
 }  // namespace omvik

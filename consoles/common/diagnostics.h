@@ -10,7 +10,4 @@ namespace omvik {
 
 void report_problem(const std::string& line);
 
-// The system's reason for the last failed call, e.g. "No such file or directory".
-std::string last_os_error();
-
 }  // namespace omvik

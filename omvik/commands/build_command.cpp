@@ -22,6 +22,7 @@
 #include "omvik/options.h"
 #include "omvik/output/exit_status.h"
 #include "omvik/output/human_numbers.h"
+#include "omvik/output/progress_line.h"
 #include "omvik/output/reading_problems.h"
 #include "omvik/output/reporter.h"
 #include "omvik/output/undeclared_edges.h"

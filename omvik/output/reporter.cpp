@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include "omvik/output/progress_line.h"
+
 namespace omvik {
 
 namespace {

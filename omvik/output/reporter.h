@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "omvik/output/progress_line.h"
-
 namespace omvik {
+
+class ProgressLine;
 
 class Reporter {
 public:
