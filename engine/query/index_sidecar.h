@@ -17,32 +17,11 @@
 #include <vector>
 
 #include "engine/indexing/record_places.h"
+#include "engine/io/file_stamp.h"
 #include "engine/io/problem.h"
 #include "engine/query/mapped_index.h"
 
 namespace omvik {
-
-struct FileStamp {
-    uint64_t size = 0;
-    int64_t seconds = 0;
-    uint32_t nanoseconds = 0;
-
-    bool operator==(const FileStamp& other) const {
-        return size == other.size && seconds == other.seconds && nanoseconds == other.nanoseconds;
-    }
-    bool operator!=(const FileStamp& other) const { return !(*this == other); }
-};
-
-// The stamp of `path` as it stands; false when it cannot be examined or is
-// not a regular file.
-bool stamp_of(const std::string& path, FileStamp& stamp);
-// The same of the file open on `fd`.
-bool stamp_of_open(int fd, FileStamp& stamp);
-
-// Whether a file stamped `found` now is the one stamped `recorded`: the same
-// stamp, or the same size and second where the file's time has no fraction
-// (a copy through a tool or file system that keeps whole seconds).
-bool stamp_matches(const FileStamp& found, const FileStamp& recorded);
 
 struct IndexSidecar {
     FileStamp database, index;

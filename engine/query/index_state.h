@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "engine/io/file_descriptor.h"
+#include "engine/io/file_stamp.h"
 #include "engine/io/input_file.h"
 #include "engine/paths/ocp_tree.h"
-#include "engine/query/index_sidecar.h"
 #include "engine/query/mapped_index.h"
 #include "engine/reader/label_map.h"
 

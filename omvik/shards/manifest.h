@@ -28,8 +28,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/io/file_stamp.h"
 #include "engine/io/problem.h"
-#include "engine/query/index_sidecar.h"
 
 namespace omvik {
 
