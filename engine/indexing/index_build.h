@@ -13,14 +13,15 @@
 #include "engine/reader/graph_reader.h"
 #include "engine/reader/label_map.h"
 
-// "31 M tree nodes", for a message about a tree that grew too large.
-template <class Tree>
-std::string describe_tree_size(const Tree& tree) {
-    uint64_t nodes = count_nodes_below(tree.root);
-    return nodes >= 1000000 ? std::to_string(nodes / 1000000) + " M tree nodes" : std::to_string(nodes) + " tree nodes";
-}
-
 namespace omvik {
+
+// What a build that ran out of memory says: "out of memory indexing graph 3
+// after 31 M tree nodes", `nodes` being its tree's (or trees') size.
+inline Problem out_of_memory_indexing(int32_t graph_no, uint64_t nodes) {
+    const std::string size =
+        nodes >= 1000000 ? std::to_string(nodes / 1000000) + " M tree nodes" : std::to_string(nodes) + " tree nodes";
+    return {"out of memory indexing graph " + std::to_string(graph_no) + " after " + size, {}};
+}
 
 // Reads every graph `reader` delivers into `tree`, walked with the program's
 // `Listener` and `Visitor`; `indexed(graph_no)` runs after each graph. No
@@ -34,7 +35,7 @@ Problem index_graphs(GraphReader& reader, Tree& tree, Indexed indexed) {
     try {
         manager.run(indexed);
     } catch (const std::bad_alloc&) {
-        return {"out of memory indexing graph " + std::to_string(manager.graph_no) + " after " + describe_tree_size(tree), {}};
+        return out_of_memory_indexing(manager.graph_no, count_nodes_below(tree.root));
     }
     return {};
 }

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/indexing/index_build.h"
 #include "engine/indexing/index_writer.h"
 #include "engine/indexing/path_limit.h"
 #include "engine/io/output_buffer.h"
@@ -328,10 +329,7 @@ bool ParallelBuild::read(int db_fd, unsigned threads, ProgressLine& progress) {
     if (starved) {
         uint64_t nodes = 0;
         for (const Share& share : state.shares) nodes += count_nodes_below(share.tree.root);
-        problem = {"out of memory indexing graph " + std::to_string(starved->out_of_memory_at) + " after " +
-                       (nodes >= 1000000 ? std::to_string(nodes / 1000000) + " M tree nodes"
-                                         : std::to_string(nodes) + " tree nodes"),
-                   {}};
+        problem = out_of_memory_indexing(starved->out_of_memory_at, nodes);
         return true;
     }
     // The readers must have read every graph the scan found.
