@@ -10,6 +10,9 @@
 
 namespace omvik {
 
+// The file name that stands for standard input, where a file is read.
+inline constexpr const char* kStandardInput = "-";
+
 // Whether a progress line is drawn on standard error.
 struct ProgressChoice {
     bool forced = false;  // --progress

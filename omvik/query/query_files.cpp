@@ -13,14 +13,13 @@
 #include "engine/io/input_file.h"
 #include "engine/reader/graph_reader.h"
 #include "omvik/convert/scratch_file.h"
+#include "omvik/options.h"
 #include "omvik/output/reading_problems.h"
 #include "omvik/output/undeclared_edges.h"
 
 namespace omvik {
 
 namespace {
-
-constexpr const char* kStandardInput = "-";
 
 // Queries are small graphs: more than this on standard input is no query
 // file, and is not kept.

@@ -8,8 +8,6 @@ namespace omvik {
 
 namespace {
 
-constexpr const char* kStandardInput = "-";
-
 // Gathers what an OutputBuffer hands on.
 class TextTarget final : public ByteTarget {
 public:
