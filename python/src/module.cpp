@@ -11,9 +11,9 @@
 #include <chrono>
 #include <exception>
 
-#include "chem_helper.h"
-#include "engine_thread.h"
-#include "opened_database.h"
+#include "omvik/convert/chem_helper.h"
+#include "python/src/engine_thread.h"
+#include "python/src/opened_database.h"
 
 namespace py = pybind11;
 using namespace omvik;

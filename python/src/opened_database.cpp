@@ -1,20 +1,20 @@
-#include "opened_database.h"
+#include "python/src/opened_database.h"
 
 #include <unistd.h>
 
-#include "cli/input_file.h"
-#include "commands.h"
-#include "database_source.h"
-#include "exit_status.h"
-#include "manifest.h"
-#include "query/candidate_verification.h"
-#include "query_inputs.h"
-#include "query_runner.h"
-#include "query_settings.h"
-#include "reader/graph_offsets.h"
-#include "reader/positioned_stream.h"
-#include "reporter.h"
-#include "sharded_database.h"
+#include "engine/io/input_file.h"
+#include "engine/io/positioned_stream.h"
+#include "engine/reader/graph_offsets.h"
+#include "engine/verify/candidate_verification.h"
+#include "omvik/convert/database_source.h"
+#include "omvik/options.h"
+#include "omvik/output/exit_status.h"
+#include "omvik/output/reporter.h"
+#include "omvik/query/query_inputs.h"
+#include "omvik/query/query_runner.h"
+#include "omvik/query/query_settings.h"
+#include "omvik/shards/manifest.h"
+#include "omvik/shards/sharded_database.h"
 
 namespace omvik::python {
 

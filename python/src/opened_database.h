@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "commands.h"
-#include "database_part.h"
+#include "omvik/options.h"
+#include "omvik/query/database_part.h"
 
 namespace omvik::python {
 

@@ -1,0 +1,27 @@
+#include "omvik/commands/database_contents.h"
+
+#include <fstream>
+
+#include "engine/io/input_file.h"
+#include "omvik/output/reading_problems.h"
+
+namespace omvik {
+
+std::string add_contents(const std::string& db, DatabaseContents& contents, LabelMap& labels) {
+    std::ifstream in;
+    InputFailure failure;
+    if (!open_regular_input(db, in, failure)) return failure.detail;
+    GraphReader_gff reader(labels, in);
+    for (;;) {
+        MstlGraph graph(reader.next_graph);
+        if (!reader.readGraph(&graph)) break;
+        contents.nodes += graph.nodes.size();
+        // Every edge is held in both directions: count each pair once.
+        for (const auto& [number, node] : graph.nodes)
+            for (auto it = node.out_neigh.lower_bound(number); it != node.out_neigh.end(); ++it) ++contents.edges;
+    }
+    contents.graphs += static_cast<uint64_t>(reader.next_graph);
+    return read_stop_problem(reader, db);
+}
+
+}  // namespace omvik

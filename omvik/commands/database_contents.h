@@ -1,0 +1,25 @@
+#pragma once
+// What a database holds, as omvik info says it: graphs, nodes (those an edge
+// created included), distinct undirected edges (a self-loop once) and
+// labels.
+
+#include <cstdint>
+#include <string>
+
+#include "engine/reader/label_map.h"
+
+namespace omvik {
+
+struct DatabaseContents {
+    uint64_t graphs = 0;
+    uint64_t nodes = 0;
+    uint64_t edges = 0;
+};
+
+// Reads every graph of `db` by the build's rules, adding what it holds to
+// `contents` and its labels to `labels` (so that the labels of several
+// databases read with one map are counted once). An empty string, or why
+// the database could not be read to its clean end.
+std::string add_contents(const std::string& db, DatabaseContents& contents, LabelMap& labels);
+
+}  // namespace omvik
