@@ -255,6 +255,14 @@ int run_command_line(int argc, const char* const* argv) {
     query_command->add_flag("--build", query.build, "Build the index first when it is missing, damaged or stale");
     query_command->add_flag("--strict", query.strict,
                             "Refuse edges naming undeclared nodes and candidates too large to search");
+    query_command
+        ->add_option_function<std::string>(
+            "--edge-labels",
+            [&query](const std::string& word) {
+                query.edge_labels = word == "ignore" ? EdgeLabelRule::ignore : EdgeLabelRule::match;
+            },
+            "match (default): a labelled query edge only meets an edge of its label; ignore: any edge")
+        ->check(CLI::IsMember({"match", "ignore"}));
     add_jobs(*query_command, query.threads, "Threads to verify candidates with");
     add_progress(*query_command, query.progress);
     add_source_options(*query_command, query.source);

@@ -82,7 +82,8 @@ public:
     static constexpr std::size_t kRunBuffer = 1 << 12;
 
     Worker(const RunInputs& inputs, const RunSettings& settings)
-        : inputs_(inputs), settings_(settings), readings_(inputs.parts.size()) {}
+        : inputs_(inputs), settings_(settings), readings_(inputs.parts.size()),
+          edge_labels_(any_edge_labels(*inputs.queries)) {}
 
     // Searches `run`, writing its records into its own buffer or, when
     // given, straight into `output` with at most `line_cap` lines.
@@ -104,7 +105,8 @@ public:
             limits.cancel = &cancel;
             // The query graph is shared and only read; its search is this run's own.
             const MstlGraph& query_graph = part.query(*inputs_.queries, query.number);
-            FastSearch search(query_graph);
+            const QueryGraph& read = (*inputs_.queries)[query.number];
+            FastSearch search(query_graph, &read.edge_labels);
             QueryAnswer answer(writer, buffer, query.number, query.query->name, query_graph, limits, part.first_graph);
             // Candidates close together are read in one pass; the reader
             // seeks to the first of each stretch where offsets are known.
@@ -179,6 +181,8 @@ private:
                 reader = std::make_unique<GraphReader_gff>(reading.labels, *reading.db);
             }
             reader->keep_names(settings_.names || settings_.format == OutputFormat::jsonl);
+            // Labels are read only for queries that ask for them.
+            if (edge_labels_) reader->read_edge_labels_against(*inputs_.queries->front().edge_label_ids);
             reader->know_offsets(&offsets, known ? offsets[first] : 0);
         }
         return *reader;
@@ -187,6 +191,7 @@ private:
     const RunInputs& inputs_;
     const RunSettings& settings_;
     std::vector<Reading> readings_;
+    const bool edge_labels_;  // whether any query has a labelled edge
 };
 
 // The byte just past the `lines`-th line of `text`.
