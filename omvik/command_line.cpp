@@ -136,6 +136,11 @@ void add_chemistry_options(CLI::App& command, ChemistrySettings& chemistry) {
     command.add_flag("--keep-hydrogens", chemistry.keep_hydrogens,
                      "SMILES and SD files: the hydrogens a record holds become nodes");
     command
+        .add_option_function<std::string>(
+            "--bond-label", [&chemistry](const std::string& word) { chemistry.bond_labels = word == "type"; },
+            "SMILES and SD files: edge labels: type (the default: - = # : $ as SMILES writes bonds) or none")
+        ->check(CLI::IsMember({"type", "none"}));
+    command
         .add_option("--name-field", chemistry.name_field,
                     "SD files: name each graph by this data field instead of the title line")
         ->type_name("FIELD");
