@@ -12,9 +12,11 @@ std::string add_contents(const std::string& db, DatabaseContents& contents, Labe
     InputFailure failure;
     if (!open_regular_input(db, in, failure)) return failure.detail;
     GraphReader_gff reader(labels, in);
+    reader.learn_edge_labels(contents.edge_labels);
     for (;;) {
         MstlGraph graph(reader.next_graph);
         if (!reader.readGraph(&graph)) break;
+        contents.labelled_edges += reader.edge_labels().size();
         contents.nodes += graph.nodes.size();
         // Every edge is held in both directions: count each pair once.
         for (const auto& [number, node] : graph.nodes)

@@ -1,11 +1,12 @@
 #pragma once
 // What a database holds, as omvik info says it: graphs, nodes (those an edge
-// created included), distinct undirected edges (a self-loop once) and
-// labels.
+// created included), distinct undirected edges (a self-loop once), labels,
+// and edge labels.
 
 #include <cstdint>
 #include <string>
 
+#include "reader/edge_labels.h"
 #include "reader/label_map.h"
 
 namespace omvik {
@@ -14,6 +15,8 @@ struct DatabaseContents {
     uint64_t graphs = 0;
     uint64_t nodes = 0;
     uint64_t edges = 0;
+    uint64_t labelled_edges = 0;
+    EdgeLabelIds edge_labels;  // the distinct ones, of every database added
 };
 
 // Reads every graph of `db` by the build's rules, adding what it holds to

@@ -45,6 +45,7 @@ public:
     int32_t find(std::string_view text) const;
     // The text of a learnt id, for messages.
     const std::string& text(int32_t id) const { return texts_[static_cast<std::size_t>(id)]; }
+    std::size_t size() const { return texts_.size(); }
 
 private:
     std::map<std::string, int32_t, std::less<>> ids_;

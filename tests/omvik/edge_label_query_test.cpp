@@ -78,3 +78,17 @@ TEST(EdgeLabelledQuery, RefusesAnEmptyLabelOrOneEdgeWithTwoNamingGraphAndLine) {
         EXPECT_EQ(r.err, c.err) << c.query;
     }
 }
+
+TEST(EdgeLabelledDatabase, InfoCountsItsLabelledEdgesAndDistinctEdgeLabels) {
+    TempDir dir;
+    write_file(dir.file("db.txt"), kDatabase);
+    write_file(dir.file("plain.txt"), "#g 2 C O 1 0 1\n");
+    const RunResult labelled = omvik_in(dir, "info db.txt");
+    EXPECT_EQ(labelled.out.substr(0, labelled.out.find('\n')),
+              "db.txt: 3 graphs, 8 nodes, 5 edges, 2 labels, 3 labelled edges, 2 edge labels");
+    const RunResult json = omvik_in(dir, "info --format jsonl db.txt");
+    EXPECT_NE(json.out.find(R"("labels":2,"labelled_edges":3,"edge_labels":2,"index")"), std::string::npos) << json.out;
+    // Without edge labels info says what it said before them.
+    const RunResult plain = omvik_in(dir, "info plain.txt");
+    EXPECT_EQ(plain.out.substr(0, plain.out.find('\n')), "plain.txt: 1 graph, 2 nodes, 1 edge, 2 labels");
+}
