@@ -48,6 +48,8 @@ public:
     std::size_t size() const { return texts_.size(); }
 
 private:
+    int32_t id_of(std::string_view text) const;
+
     std::map<std::string, int32_t, std::less<>> ids_;
     std::vector<std::string> texts_;
 };
