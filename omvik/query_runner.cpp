@@ -68,6 +68,7 @@ struct Run {
     bool output_failed = false;
     bool written = false;  // its records went straight to the output
     std::string unreadable;  // why a candidate could not be read, if one could not
+    bool bad_edge_label = false;  // it could not for an edge label the index does not read
     std::vector<std::pair<int64_t, std::string>> skipped;
     Clock::time_point finished;
 };
@@ -118,6 +119,8 @@ public:
                 answer.run(search, reader, at, stretch_end);
                 if (answer.met_unreadable()) {
                     run.unreadable = unreadable_problem(reader, part);
+                    run.bad_edge_label = reader.last_stop() == ReadStop::empty_edge_label ||
+                                         reader.last_stop() == ReadStop::edge_label_clash;
                     break;
                 }
                 at = stretch_end;
@@ -411,10 +414,11 @@ private:
             }
             if (run.timed_out) query.timed_out = true;
             if (!run.unreadable.empty()) {
-                // The database is not what its index was built from.
-                report_.problem(inputs_.parts[run.part]->db_file, "a candidate of query " + std::to_string(query.number) +
-                                                                      " cannot be read: " + run.unreadable +
-                                                                      "; run `omvik build " + inputs_.parts[run.part]->db_file + "`");
+                // The database is not what its index was built from, or
+                // holds an edge label the build, reading node labels, let by.
+                const std::string& db = inputs_.parts[run.part]->db_file;
+                report_.problem(db, "a candidate of query " + std::to_string(query.number) + " cannot be read: " +
+                                        run.unreadable + (run.bad_edge_label ? "" : "; run `omvik build " + db + "`"));
                 status_.failed();
                 stopped_ = true;
             }

@@ -92,3 +92,15 @@ TEST(EdgeLabelledDatabase, InfoCountsItsLabelledEdgesAndDistinctEdgeLabels) {
     const RunResult plain = omvik_in(dir, "info plain.txt");
     EXPECT_EQ(plain.out.substr(0, plain.out.find('\n')), "plain.txt: 1 graph, 2 nodes, 1 edge, 2 labels");
 }
+
+// The build reads node labels only: a bad edge label shows when a labelled
+// query reads the graph, and no new build would mend it.
+TEST(EdgeLabelledDatabase, ABadEdgeLabelFailsALabelledQueryNamingGraphAndLine) {
+    TempDir dir;
+    write_file(dir.file("db.txt"), "#g0 2 C O 1 0 1:=\n#g1 2 C O 1\n0 1:\n");
+    write_file(dir.file("q.txt"), "#q 2 C O 1 0 1:=\n");
+    const RunResult r = omvik_in(dir, "query --build db.txt q.txt");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "omvik: db.txt: a candidate of query 0 cannot be read: graph 1 (line 3) has an edge with an empty "
+                     "label: found '1:'\n");
+}
