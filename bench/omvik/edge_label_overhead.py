@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The cost of edge labels to queries without them: two builds side by side.
 
-usage: edge_label_overhead.py BEFORE_BUILD_DIR AFTER_BUILD_DIR [ROUNDS]
+usage: edge_label_overhead.py BEFORE_BUILD_DIR AFTER_BUILD_DIR [ROUNDS] [--instructions]
 
 BEFORE is a build without edge labels, AFTER one with them. On each sample
 database (../shared/data beside the project), and on a copy of it with every
@@ -10,11 +10,15 @@ query file of that database is answered by one `omvik query -j 1 --count
 --total --stats`, the two builds in turn, ROUNDS times each; the figure is
 the sum of the queries' verification seconds, as median per build and the
 ratio AFTER / BEFORE. The full match lists of both builds are compared once:
-they must be the same bytes."""
+they must be the same bytes. On a machine shared with other work the times
+wander by more than the few per cent asked about: --instructions also counts
+the instructions of one whole `omvik query` of each build under valgrind's
+callgrind, which do not."""
 import glob, json, os, re, statistics, subprocess, sys, tempfile
 
 before, after = (os.path.abspath(os.path.join(d, "omvik")) for d in sys.argv[1:3])
-rounds = int(sys.argv[3]) if len(sys.argv) > 3 else 9
+rounds = int(sys.argv[3]) if len(sys.argv) > 3 and sys.argv[3].isdigit() else 9
+instructions = "--instructions" in sys.argv
 shared = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "shared", "data")
 scratch = tempfile.mkdtemp()
 
@@ -29,6 +33,12 @@ def verify_seconds(omvik, db, queries):
 
 def matches(omvik, db, queries):
     return subprocess.run([omvik, "query", "-j", "1", db] + queries, stdout=subprocess.PIPE, check=True).stdout
+
+
+def instruction_count(omvik, db, queries):
+    run = subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null", omvik, "query", "-j", "1",
+                          "--count", "--total", db] + queries, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    return int(re.search(r"Collected : (\d+)", run.stderr).group(1))
 
 
 def labelled_copy(db, name):
@@ -52,7 +62,7 @@ def labelled_copy(db, name):
     return path
 
 
-print("database\tbefore_s\tafter_s\tafter/before\tsame_matches")
+print("database\tbefore_s\tafter_s\tafter/before\tsame_matches" + ("\tinstructions_after/before" if instructions else ""))
 for db_file in sorted(glob.glob(os.path.join(shared, "*_db.txt"))):
     name = os.path.basename(db_file)[:-len("_db.txt")]
     queries = sorted(glob.glob(os.path.join(shared, "queries", name, "q*.txt")))
@@ -68,4 +78,7 @@ for db_file in sorted(glob.glob(os.path.join(shared, "*_db.txt"))):
             for omvik in (before, after):
                 times[omvik].append(verify_seconds(omvik, db, queries))
         b, a = statistics.median(times[before]), statistics.median(times[after])
-        print(f"{os.path.basename(db)}\t{b:.4f}\t{a:.4f}\t{a / b:.3f}\t{same}")
+        line = f"{os.path.basename(db)}\t{b:.4f}\t{a:.4f}\t{a / b:.3f}\t{same}"
+        if instructions:
+            line += f"\t{instruction_count(after, db, queries) / instruction_count(before, db, queries):.4f}"
+        print(line)
