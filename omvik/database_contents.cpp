@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "cli/input_file.h"
+#include "human_numbers.h"
 #include "reading_problems.h"
 
 namespace omvik {
@@ -24,6 +25,18 @@ std::string add_contents(const std::string& db, DatabaseContents& contents, Labe
     }
     contents.graphs += static_cast<uint64_t>(reader.next_graph);
     return read_stop_problem(reader, db);
+}
+
+std::string edge_label_text(const DatabaseContents& contents) {
+    if (contents.labelled_edges == 0) return {};
+    return ", " + counted(contents.labelled_edges, "labelled edge", "labelled edges") + ", " +
+           counted(contents.edge_labels.size(), "edge label", "edge labels");
+}
+
+std::string edge_label_fields(const DatabaseContents& contents) {
+    if (contents.labelled_edges == 0) return {};
+    return ",\"labelled_edges\":" + std::to_string(contents.labelled_edges) +
+           ",\"edge_labels\":" + std::to_string(contents.edge_labels.size());
 }
 
 }  // namespace omvik

@@ -25,4 +25,10 @@ struct DatabaseContents {
 // the database could not be read to its clean end.
 std::string add_contents(const std::string& db, DatabaseContents& contents, LabelMap& labels);
 
+// What info adds for edge labels, nothing when no edge has one: as text
+// (", 3 labelled edges, 2 edge labels") and as JSON fields
+// (",\"labelled_edges\":3,\"edge_labels\":2").
+std::string edge_label_text(const DatabaseContents& contents);
+std::string edge_label_fields(const DatabaseContents& contents);
+
 }  // namespace omvik

@@ -55,10 +55,7 @@ int run_info(const InfoOptions& asked) {
         append_json_string(text, options.db);
         text += ",\"graphs\":" + std::to_string(contents.graphs) + ",\"nodes\":" + std::to_string(contents.nodes) +
                 ",\"edges\":" + std::to_string(contents.edges) + ",\"labels\":" + std::to_string(label_count);
-        if (contents.labelled_edges > 0)
-            text += ",\"labelled_edges\":" + std::to_string(contents.labelled_edges) +
-                    ",\"edge_labels\":" + std::to_string(contents.edge_labels.size());
-        text += ",\"index\":";
+        text += edge_label_fields(contents) + ",\"index\":";
         append_json_string(text, index_file);
         text += ",\"index_state\":\"" + std::string(state_name(state.kind)) + "\",\"index_reason\":";
         append_json_string(text, state.reason);
@@ -73,10 +70,7 @@ int run_info(const InfoOptions& asked) {
     } else {
         text = options.db + ": " + counted(contents.graphs, "graph", "graphs") + ", " + counted(contents.nodes, "node", "nodes") +
                ", " + counted(contents.edges, "edge", "edges") + ", " + counted(label_count, "label", "labels");
-        if (contents.labelled_edges > 0)
-            text += ", " + counted(contents.labelled_edges, "labelled edge", "labelled edges") + ", " +
-                    counted(contents.edge_labels.size(), "edge label", "edge labels");
-        text += "\n";
+        text += edge_label_text(contents) + "\n";
         text += index_file + ": " + state_name(state.kind);
         if (!state.reason.empty()) text += " (" + state.reason + ")";
         if (state.kind == IndexState::Kind::fresh || state.kind == IndexState::Kind::stale)

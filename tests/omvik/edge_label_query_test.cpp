@@ -88,6 +88,11 @@ TEST(EdgeLabelledDatabase, InfoCountsItsLabelledEdgesAndDistinctEdgeLabels) {
               "db.txt: 3 graphs, 8 nodes, 5 edges, 2 labels, 3 labelled edges, 2 edge labels");
     const RunResult json = omvik_in(dir, "info --format jsonl db.txt");
     EXPECT_NE(json.out.find(R"("labels":2,"labelled_edges":3,"edge_labels":2,"index")"), std::string::npos) << json.out;
+    // A manifest's shards count each edge label once.
+    ASSERT_EQ(omvik_in(dir, "shard -q db.txt --into 2 -o shards").status, 0);
+    const RunResult sharded = omvik_in(dir, "info shards/manifest.tsv");
+    EXPECT_EQ(sharded.out.substr(0, sharded.out.find('\n')),
+              "shards/manifest.tsv: 2 shards, 3 graphs, 8 nodes, 5 edges, 2 labels, 3 labelled edges, 2 edge labels");
     // Without edge labels info says what it said before them.
     const RunResult plain = omvik_in(dir, "info plain.txt");
     EXPECT_EQ(plain.out.substr(0, plain.out.find('\n')), "plain.txt: 1 graph, 2 nodes, 1 edge, 2 labels");
