@@ -12,8 +12,8 @@
 #include <string>
 
 #include "chem/chem_conversion.h"
+#include "engine/io/standard_streams.h"
 #include "formats/helper_report.h"
-#include "cli/standard_streams.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/io/output_buffer.h"
 #include "formats/file_format.h"
 #include "formats/graph_record.h"
-#include "indexing/output_buffer.h"
 
 namespace omvik {
 

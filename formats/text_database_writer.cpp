@@ -1,7 +1,7 @@
 #include "formats/text_database_writer.h"
 
 #include "formats/decimal_text.h"
-#include "reader/edge_labels.h"
+#include "engine/reader/edge_labels.h"
 
 namespace omvik {
 

@@ -10,8 +10,8 @@
 #include <regex>
 #include <string>
 
-#include "chem_test_data.h"
-#include "test_support.h"
+#include "tests/chem/chem_test_data.h"
+#include "tests/support/test_support.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "graph_file_conversion.h"
-#include "test_support.h"
+#include "omvik/convert/graph_file_conversion.h"
+#include "tests/support/test_support.h"
 
 namespace {
 

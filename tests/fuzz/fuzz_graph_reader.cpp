@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "fuzz_input_file.h"
-#include "indexing/build_driver.h"
-#include "paths/graph_visitor.h"
-#include "paths/index_streams.h"
-#include "reader/graph_offsets.h"
+#include "engine/indexing/build_driver.h"
+#include "engine/paths/graph_visitor.h"
+#include "engine/paths/index_streams.h"
+#include "engine/reader/graph_offsets.h"
+#include "tests/fuzz/fuzz_input_file.h"
 
 namespace {
 

@@ -18,10 +18,10 @@
 #include <utility>
 #include <vector>
 
+#include "engine/reader/graph_reader.h"
 #include "formats/graph_writer.h"
 #include "formats/gspan_reader.h"
-#include "fuzz_input_file.h"
-#include "reader/graph_reader.h"
+#include "tests/fuzz/fuzz_input_file.h"
 
 namespace {
 
