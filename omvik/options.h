@@ -55,6 +55,9 @@ struct BuildOptions {
     bool jobs_given = false;
 };
 
+// Whether a query's edge labels are matched (the default) or ignored.
+enum class EdgeLabelRule { match, ignore };
+
 struct QueryOptions {
     std::string db;
     SourceOptions source;
@@ -75,6 +78,7 @@ struct QueryOptions {
     std::string stats;
     bool build = false;
     bool strict = false;
+    EdgeLabelRule edge_labels = EdgeLabelRule::match;
     unsigned threads = 1;
     ProgressChoice progress;
     // Of a manifest: print each shard's command instead (--plan), answer one

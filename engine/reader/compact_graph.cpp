@@ -8,6 +8,7 @@ void CompactGraph::begin(int32_t number) {
     graph_no = number;
     listed_.clear();
     edges_.clear();
+    labelled_.clear();
 }
 
 namespace {
@@ -94,6 +95,27 @@ void CompactGraph::settle() {
     }
     first[n] = kept;
     adjacent.resize(kept);
+
+    edge_label.clear();
+    loop_label.clear();
+    if (labelled_.empty()) return;
+    edge_label.assign(adjacent.size(), kNoEdgeLabel);
+    loop_label.assign(n, kNoEdgeLabel);
+    const auto label_entry = [&](uint32_t from, uint32_t to, int32_t label) {
+        const uint32_t* run = adjacent.data() + first[from];
+        const uint32_t* last = adjacent.data() + first[from + 1];
+        const uint32_t* at = std::lower_bound(run, last, to);
+        edge_label[static_cast<std::size_t>(at - adjacent.data())] = label;
+    };
+    for (const LabelledEdge& edge : labelled_) {
+        const uint32_t da = dense(edge.a), db = dense(edge.b);
+        if (da == db) {
+            loop_label[da] = edge.label;
+            continue;
+        }
+        label_entry(da, db, edge.label);
+        label_entry(db, da, edge.label);
+    }
 }
 
 void compact_graph_of(const MstlGraph& graph, CompactGraph& compact) {
@@ -108,6 +130,8 @@ void compact_graph_of(const MstlGraph& graph, CompactGraph& compact) {
     }
     compact.first.assign(1, 0);
     compact.adjacent.clear();
+    compact.edge_label.clear();
+    compact.loop_label.clear();
     for (const auto& [number, node] : graph.nodes) {
         // Ascending numbers give ascending dense indices.
         for (int other : node.out_neigh)

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/reader/edge_labels.h"
 #include "engine/reader/mstl_graph.h"
 
 namespace omvik {
@@ -21,6 +22,11 @@ public:
     std::vector<uint8_t> looped;
     std::vector<uint32_t> first;  // size() + 1 entries
     std::vector<uint32_t> adjacent;
+    // With any edge labelled: the label of each entry of `adjacent` and of
+    // each node's loop (kNoEdgeLabel where none is written). Empty else.
+    std::vector<int32_t> edge_label;
+    std::vector<int32_t> loop_label;
+    bool has_edge_labels() const { return !loop_label.empty(); }
 
     uint32_t size() const { return static_cast<uint32_t>(labels.size()); }
     // Neighbours other than itself.
@@ -31,11 +37,14 @@ public:
     void begin(int32_t number);
     void add_node(int label) { listed_.push_back(label); }
     void add_edge(int a, int b) { edges_.emplace_back(a, b); }
+    // The labels of edges added, by their node numbers (one per edge).
+    void set_edge_labels(const std::vector<LabelledEdge>& edges) { labelled_ = edges; }
     void settle();
 
 private:
     std::vector<int> listed_;
     std::vector<std::pair<int, int>> edges_;
+    std::vector<LabelledEdge> labelled_;
     std::vector<uint32_t> fill_;
 };
 

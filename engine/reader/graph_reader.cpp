@@ -25,6 +25,7 @@ struct IntoGraph {
         graph->insertEdge(a, b);
         graph->insertEdge(b, a);
     }
+    void labels(const std::vector<omvik::LabelledEdge>&) {}
     void done() {}
 };
 
@@ -33,6 +34,7 @@ struct IntoArrays {
     bool reads() const { return true; }
     void node(int label) { graph.add_node(label); }
     void edge(int a, int b) { graph.add_edge(a, b); }
+    void labels(const std::vector<omvik::LabelledEdge>& edges) { graph.set_edge_labels(edges); }
     void done() { graph.settle(); }
 };
 }  // namespace
@@ -47,6 +49,8 @@ const char* omvik::describe(omvik::ReadStop stop) {
         case omvik::ReadStop::data_ended: return "data ending inside the graph";
         case omvik::ReadStop::cut_at_end: return "data ending inside the graph";
         case omvik::ReadStop::target_passed: return "a graph already passed";
+        case omvik::ReadStop::empty_edge_label: return "an empty edge label";
+        case omvik::ReadStop::edge_label_clash: return "an edge with two labels";
     }
     return "nothing";
 }
@@ -78,6 +82,7 @@ GraphReader_gff::Scan GraphReader_gff::scan_graph(Sink& sink) {
     int source = 0;
     int64_t node_count = 0, edge_count = 0, i = 0;
     std::string_view token;
+    labelled_.clear();
     while (!tokens_.at_end() && state != State::done) {
         if (!tokens_.next(token)) {
             last_stop_ = state == State::header ? omvik::ReadStop::clean_end : omvik::ReadStop::data_ended;
@@ -122,6 +127,7 @@ GraphReader_gff::Scan GraphReader_gff::scan_graph(Sink& sink) {
                 } else {
                     if (sink.reads()) {
                         int target = omvik::parse_c_int(token);
+                        if (reads_edge_labels() && !take_edge_label(source, target, token)) return Scan::failed;
                         sink.edge(source, target);
                         if (!declared(source, node_count) || !declared(target, node_count)) ++undeclared_edges_;
                     }
@@ -133,7 +139,40 @@ GraphReader_gff::Scan GraphReader_gff::scan_graph(Sink& sink) {
                 break;
         }
     }
+    if (reads_edge_labels() && sink.reads()) {
+        if (!settle_labels()) return Scan::failed;
+        sink.labels(labelled_);
+    }
     return state == State::done ? Scan::complete : Scan::cut_at_end;
+}
+
+bool GraphReader_gff::take_edge_label(int source, int target, std::string_view token) {
+    const omvik::EdgeLabelSuffix suffix = omvik::edge_label_suffix(token);
+    if (!suffix.found) return true;
+    if (suffix.label.empty()) {
+        last_stop_ = omvik::ReadStop::empty_edge_label;
+        stopped_at(token);
+        return false;
+    }
+    const int32_t seen = seen_edge_labels_.learn(suffix.label);
+    if (static_cast<std::size_t>(seen) == seen_as_.size())
+        seen_as_.push_back(learning_ ? learning_->learn(suffix.label) : against_->find(suffix.label));
+    labelled_.push_back({source, target, seen});
+    return true;
+}
+
+// Settles the graph's labelled edges and turns them into the ids asked for.
+bool GraphReader_gff::settle_labels() {
+    omvik::LabelledEdge clash[2];
+    if (!omvik::settle_edge_labels(labelled_, clash)) {
+        last_stop_ = omvik::ReadStop::edge_label_clash;
+        stop_offset_ = header_offset_;
+        stop_token_ = std::to_string(clash[0].a) + " " + std::to_string(clash[0].b) + "' both '" +
+                      seen_edge_labels_.text(clash[0].label) + "' and '" + seen_edge_labels_.text(clash[1].label);
+        return false;
+    }
+    for (omvik::LabelledEdge& edge : labelled_) edge.label = seen_as_[static_cast<std::size_t>(edge.label)];
+    return true;
 }
 
 bool GraphReader_gff::readGraph(MstlGraph* graph) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/reader/compact_graph.h"
+#include "engine/reader/edge_labels.h"
 #include "engine/reader/label_map.h"
 #include "engine/reader/mstl_graph.h"
 #include "engine/reader/short_label_cache.h"
@@ -41,6 +42,8 @@ enum class ReadStop {
     data_ended,         // the data ended where a token of the graph was expected
     cut_at_end,         // success, but the data ended inside the graph
     target_passed,      // gotoGraph was asked for a graph already passed
+    empty_edge_label,   // an edge's label separator had no label after it
+    edge_label_clash,   // one edge was written with two different labels
 };
 
 // Describes a stop for a message, e.g. "a node count of 0".
@@ -97,6 +100,20 @@ public:
     // not known); the stream stood at byte `base` of the file when the
     // reader was made. gotoGraph then moves on to a graph whose header lies
     // in the block at hand without reading the graphs before it.
+    // Reads the label suffix of each edge (edge_labels.h) into ids of
+    // `ids`, which learns the new ones (queries). Off by default, as the
+    // consoles read: a suffix is then ignored. An empty label, or one edge
+    // given two labels, stops the reader.
+    void learn_edge_labels(omvik::EdgeLabelIds& ids) { learning_ = &ids; }
+    // The same, reading every label `ids` lacks as kOtherEdgeLabel (a
+    // database read against its queries' labels).
+    void read_edge_labels_against(const omvik::EdgeLabelIds& ids) { against_ = &ids; }
+    // The labelled edges of the graph readGraph read last, one per edge
+    // with its smaller number first, in ascending pairs.
+    const std::vector<omvik::LabelledEdge>& edge_labels() const { return labelled_; }
+    // The distinct edge labels met so far.
+    std::size_t edge_labels_met() const { return seen_as_.size(); }
+
     void know_offsets(const std::vector<uint64_t>* offsets, uint64_t base) {
         offsets_ = offsets;
         base_ = base;
@@ -134,4 +151,13 @@ private:
     uint64_t undeclared_edges_ = 0;
     const std::vector<uint64_t>* offsets_ = nullptr;
     uint64_t base_ = 0;
+    // Edge labels, read only when asked for (see read_edge_labels).
+    omvik::EdgeLabelIds* learning_ = nullptr;
+    const omvik::EdgeLabelIds* against_ = nullptr;
+    bool reads_edge_labels() const { return learning_ || against_; }
+    omvik::EdgeLabelIds seen_edge_labels_;  // every label met, for the clash check
+    std::vector<int32_t> seen_as_;          // a seen label's id in the ids asked for
+    std::vector<omvik::LabelledEdge> labelled_;
+    bool take_edge_label(int source, int target, std::string_view token);
+    bool settle_labels();
 };

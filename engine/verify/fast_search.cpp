@@ -30,6 +30,9 @@ uint64_t count_one(uint64_t counts, uint32_t slot) {
 // high bit survives exactly when it holds enough.
 bool covers(uint64_t have, uint64_t need) { return (((have | high_bits) - need) & high_bits) == high_bits; }
 
+// Whether a target edge labelled `have` meets a query edge labelled `want`.
+bool label_fits(int32_t want, int32_t have) { return want == kNoEdgeLabel || want == have; }
+
 // Dense indices of a graph's node numbers: the position in ascending number,
 // which is the number itself when the graph is numbered densely.
 class DenseNumbering {
@@ -62,7 +65,7 @@ const T& at(const std::vector<T>& v, uint32_t i) {
 
 }  // namespace
 
-FastSearch::FastSearch(const MstlGraph& query) {
+FastSearch::FastSearch(const MstlGraph& query, const std::vector<LabelledEdge>* edge_labels) {
     std::vector<int> numbers;
     DenseNumbering dense(query, numbers);
     const uint32_t n = static_cast<uint32_t>(query.nodes.size());
@@ -103,16 +106,39 @@ FastSearch::FastSearch(const MstlGraph& query) {
     for (uint32_t q : order_)
         if (counted_ < counted_slots && slot_of(at(labels, q)) == no_slot) counted_labels_[counted_++] = at(labels, q);
 
+    // The labels by dense pair, looked up below as each edge is placed.
+    std::vector<LabelledEdge> labelled;
+    if (edge_labels)
+        for (const LabelledEdge& edge : *edge_labels) {
+            uint32_t a = dense(edge.a), b = dense(edge.b);
+            if (edge.label == kNoEdgeLabel) continue;
+            labelled.push_back({static_cast<int>(std::min(a, b)), static_cast<int>(std::max(a, b)), edge.label});
+        }
+    labelled_ = !labelled.empty();
+    std::sort(labelled.begin(), labelled.end(),
+              [](const LabelledEdge& x, const LabelledEdge& y) { return x.a != y.a ? x.a < y.a : x.b < y.b; });
+    auto label_of = [&labelled](uint32_t a, uint32_t b) {
+        const LabelledEdge key{static_cast<int>(std::min(a, b)), static_cast<int>(std::max(a, b)), 0};
+        auto found = std::lower_bound(labelled.begin(), labelled.end(), key, [](const LabelledEdge& x, const LabelledEdge& y) {
+            return x.a != y.a ? x.a < y.a : x.b < y.b;
+        });
+        return found != labelled.end() && found->a == key.a && found->b == key.b ? found->label : kNoEdgeLabel;
+    };
+
     back_first_.push_back(0);
     for (uint32_t k = 0; k < n; ++k) {
         uint32_t q = at(order_, k);
         label_.push_back(at(labels, q));
         degree_.push_back(static_cast<uint32_t>(at(adjacent, q).size()));
         looped_.push_back(at(loops, q));
+        if (labelled_) loop_label_.push_back(label_of(q, q));
         uint64_t needs = 0;
         for (uint32_t other : at(adjacent, q)) {
             needs = count_one(needs, slot_of(at(labels, other)));
-            if (at(position, other) < k) back_.push_back(at(position, other));
+            if (at(position, other) < k) {
+                back_.push_back(at(position, other));
+                if (labelled_) back_label_.push_back(label_of(q, other));
+            }
         }
         needs_.push_back(needs);
         back_first_.push_back(static_cast<uint32_t>(back_.size()));
@@ -137,6 +163,7 @@ FastSearch::FastSearch(const MstlGraph& query) {
 
     image_.resize(n);
     anchor_.resize(n);
+    anchor_label_.resize(n, kNoEdgeLabel);
     next_.resize(n);
     last_.resize(n);
     c1_.resize(n);
@@ -236,6 +263,7 @@ void FastSearch::open_level(uint32_t k) {
         if (size < best_size) {
             best_size = size;
             best = at(back_, b);
+            if (labelled_) at(anchor_label_, k) = at(back_label_, b);
         }
     }
     uint32_t t = at(image_, best);
@@ -252,6 +280,15 @@ int FastSearch::run(const MstlGraph& target, match_visitor visit, void* data, se
 
 int FastSearch::run(const CompactGraph& target, match_visitor visit, void* data, search_interrupt interrupt,
                     void* interrupt_data) {
+    if (!labelled_) return search<false>(target, visit, data, interrupt, interrupt_data);
+    // A labelled query edge meets no edge of a graph without labels.
+    if (!target.has_edge_labels()) return 0;
+    return search<true>(target, visit, data, interrupt, interrupt_data);
+}
+
+template <bool Labelled>
+int FastSearch::search(const CompactGraph& target, match_visitor visit, void* data, search_interrupt interrupt,
+                       void* interrupt_data) {
     const uint32_t n = static_cast<uint32_t>(order_.size());
     if (n == 0) {
         visit(0, c1_.data(), c2_.data(), data);
@@ -272,12 +309,25 @@ int FastSearch::run(const CompactGraph& target, match_visitor visit, void* data,
         while (next != last) {
             uint32_t t = *next++;
             if (!fits(k, t)) continue;
+            if (Labelled) {
+                // The candidate came from the anchor's run: its entry there is the edge.
+                const bool anchor_fits = at(anchor_, k) == no_position ||
+                    label_fits(at(anchor_label_, k), target.edge_label[static_cast<std::size_t>(next - 1 - adjacent)]);
+                if (!anchor_fits || !label_fits(at(loop_label_, k), at(target.loop_label, t))) continue;
+            }
             bool edges = true;
             for (uint32_t b = at(back_first_, k); b < at(back_first_, k + 1) && edges; ++b) {
                 uint32_t earlier = at(back_, b);
                 if (earlier == at(anchor_, k)) continue;
                 uint32_t u = at(image_, earlier);
-                edges = std::binary_search(adjacent + first[u], adjacent + first[u + 1], t);
+                if (Labelled) {
+                    const uint32_t* run_end = adjacent + first[u + 1];
+                    const uint32_t* entry = std::lower_bound(adjacent + first[u], run_end, t);
+                    edges = entry != run_end && *entry == t &&
+                            label_fits(at(back_label_, b), target.edge_label[static_cast<std::size_t>(entry - adjacent)]);
+                } else {
+                    edges = std::binary_search(adjacent + first[u], adjacent + first[u + 1], t);
+                }
             }
             if (!edges) continue;
             if (interrupt && --until_interrupt == 0) {

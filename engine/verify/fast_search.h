@@ -15,12 +15,18 @@
 // a looped query node only lands on a looped target node. Target self-loops
 // are otherwise ignored. The library's own handling of query self-loops
 // differs and is not reproduced.
+//
+// Edge labels, when the query is given some, are demands too: a labelled
+// query edge (or loop) lands only on a target edge (or loop) with the same
+// label id; an unlabelled one on any. Without labels the search is the one
+// above, unchanged.
 
 #include <array>
 #include <cstdint>
 #include <vector>
 
 #include "engine/reader/compact_graph.h"
+#include "engine/reader/edge_labels.h"
 #include "engine/reader/mstl_graph.h"
 #include "match.h"
 
@@ -28,8 +34,10 @@ namespace omvik {
 
 class FastSearch {
 public:
-    // Prepares the search for `query`; keeps no reference to it. Allocates.
-    explicit FastSearch(const MstlGraph& query);
+    // Prepares the search for `query`, whose edges carry `edge_labels` (by
+    // node numbers; null or empty: none); keeps no reference to either.
+    // Allocates.
+    explicit FastSearch(const MstlGraph& query, const std::vector<LabelledEdge>* edge_labels = nullptr);
 
     // Hands every match of the query in `target` to `visit` as the matching
     // library's drivers do: pairs (c1[i], c2[i]), c1 ascending over all query
@@ -49,6 +57,9 @@ public:
     const std::vector<uint32_t>& order() const { return order_; }
 
 private:
+    template <bool Labelled>
+    int search(const CompactGraph& target, match_visitor visit, void* data, search_interrupt interrupt,
+               void* interrupt_data);
     bool load_target(const CompactGraph& target);
     uint32_t slot_of(int label) const;
     uint64_t neighbour_labels(uint32_t node);
@@ -75,6 +86,11 @@ private:
     // Positions placed earlier and adjacent, for each position: a CSR run.
     std::vector<uint32_t> back_first_;
     std::vector<uint32_t> back_;
+    // With edge labels: the label of each entry of back_'s edge and of each
+    // position's loop (kNoEdgeLabel: any).
+    bool labelled_ = false;
+    std::vector<int32_t> back_label_;
+    std::vector<int32_t> loop_label_;
 
     // The target of the run: labels, loops, and the sorted neighbours other
     // than itself as a CSR run per node.
@@ -94,6 +110,7 @@ private:
     std::vector<uint8_t> used_;
     std::vector<uint32_t> image_;   // target of each placed position
     std::vector<uint32_t> anchor_;  // the earlier position whose neighbours are the candidates
+    std::vector<int32_t> anchor_label_;  // the label asked of the edge to the anchor
     std::vector<const uint32_t*> next_;
     std::vector<const uint32_t*> last_;
     std::vector<node_id> c1_;

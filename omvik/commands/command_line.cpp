@@ -136,6 +136,11 @@ void add_chemistry_options(CLI::App& command, ChemistrySettings& chemistry) {
     command.add_flag("--keep-hydrogens", chemistry.keep_hydrogens,
                      "SMILES and SD files: the hydrogens a record holds become nodes");
     command
+        .add_option_function<std::string>(
+            "--bond-label", [&chemistry](const std::string& word) { chemistry.bond_labels = word == "type"; },
+            "SMILES and SD files: edge labels: type (the default: - = # : $ as SMILES writes bonds) or none")
+        ->check(CLI::IsMember({"type", "none"}));
+    command
         .add_option("--name-field", chemistry.name_field,
                     "SD files: name each graph by this data field instead of the title line")
         ->type_name("FIELD");
@@ -255,6 +260,14 @@ int run_command_line(int argc, const char* const* argv) {
     query_command->add_flag("--build", query.build, "Build the index first when it is missing, damaged or stale");
     query_command->add_flag("--strict", query.strict,
                             "Refuse edges naming undeclared nodes and candidates too large to search");
+    query_command
+        ->add_option_function<std::string>(
+            "--edge-labels",
+            [&query](const std::string& word) {
+                query.edge_labels = word == "ignore" ? EdgeLabelRule::ignore : EdgeLabelRule::match;
+            },
+            "match (default): a labelled query edge only meets an edge of its label; ignore: any edge")
+        ->check(CLI::IsMember({"match", "ignore"}));
     add_jobs(*query_command, query.threads, "Threads to verify candidates with");
     add_progress(*query_command, query.progress);
     add_source_options(*query_command, query.source);

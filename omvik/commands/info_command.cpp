@@ -55,8 +55,8 @@ int run_info(const InfoOptions& asked) {
         text = "{\"database\":";
         append_json_string(text, options.db);
         text += ",\"graphs\":" + std::to_string(contents.graphs) + ",\"nodes\":" + std::to_string(contents.nodes) +
-                ",\"edges\":" + std::to_string(contents.edges) + ",\"labels\":" + std::to_string(label_count) +
-                ",\"index\":";
+                ",\"edges\":" + std::to_string(contents.edges) + ",\"labels\":" + std::to_string(label_count);
+        text += edge_label_fields(contents) + ",\"index\":";
         append_json_string(text, index_file);
         text += ",\"index_state\":\"" + std::string(state_name(state.kind)) + "\",\"index_reason\":";
         append_json_string(text, state.reason);
@@ -70,7 +70,8 @@ int run_info(const InfoOptions& asked) {
         text += "}\n";
     } else {
         text = options.db + ": " + counted(contents.graphs, "graph", "graphs") + ", " + counted(contents.nodes, "node", "nodes") +
-               ", " + counted(contents.edges, "edge", "edges") + ", " + counted(label_count, "label", "labels") + "\n";
+               ", " + counted(contents.edges, "edge", "edges") + ", " + counted(label_count, "label", "labels");
+        text += edge_label_text(contents) + "\n";
         text += index_file + ": " + state_name(state.kind);
         if (!state.reason.empty()) text += " (" + state.reason + ")";
         if (state.kind == IndexState::Kind::fresh || state.kind == IndexState::Kind::stale)

@@ -44,7 +44,8 @@ std::string tsv_text(const Manifest& manifest, const DatabaseContents& contents,
                      const std::vector<ShardIndex>& indexes, bool check) {
     std::string text = manifest.path + ": " + counted(manifest.shards.size(), "shard", "shards") + ", " +
                        counted(contents.graphs, "graph", "graphs") + ", " + counted(contents.nodes, "node", "nodes") +
-                       ", " + counted(contents.edges, "edge", "edges") + ", " + counted(labels, "label", "labels") + "\n";
+                       ", " + counted(contents.edges, "edge", "edges") + ", " + counted(labels, "label", "labels") +
+                       edge_label_text(contents) + "\n";
     for (const ShardIndex& index : indexes) {
         text += index.file + ": " + state_name(index.state.kind);
         if (!index.state.reason.empty()) text += " (" + index.state.reason + ")";
@@ -72,7 +73,7 @@ std::string jsonl_text(const Manifest& manifest, const DatabaseContents& content
     append_json_string(text, manifest.path);
     text += ",\"shards\":" + std::to_string(manifest.shards.size()) + ",\"graphs\":" + std::to_string(contents.graphs) +
             ",\"nodes\":" + std::to_string(contents.nodes) + ",\"edges\":" + std::to_string(contents.edges) +
-            ",\"labels\":" + std::to_string(labels) + ",";
+            ",\"labels\":" + std::to_string(labels) + edge_label_fields(contents) + ",";
     const ShardIndex& worst = worst_of(indexes);
     IndexState summed = worst.state;
     summed.bytes = summed.paths = 0;

@@ -262,6 +262,7 @@ bool run_chem_request(const ChemRequest& request, const std::string& shown, cons
                                           "--smiles-column=" + std::to_string(settings.smiles_column),
                                           "--name-column=" + std::to_string(settings.name_column)};
     if (settings.keep_hydrogens) arguments.push_back("--keep-hydrogens");
+    arguments.push_back(settings.bond_labels ? "--bond-label=type" : "--bond-label=none");
     if (!settings.name_field.empty()) arguments.push_back("--name-field=" + settings.name_field);
     if (request.bad_records == BadRecordRule::fail) arguments.push_back("--strict");
     if (request.bad_records == BadRecordRule::fail_queries) arguments.push_back("--queries");

@@ -188,6 +188,8 @@ bool convert_text(const GraphFileJob& job, Records& records, const Reporter& rep
     LabelMap labels;
     GraphReader_gff reader(labels, in);
     reader.keep_names(true);
+    EdgeLabelIds edge_ids;
+    reader.learn_edge_labels(edge_ids);
     ForwardLines lines(path);
     std::vector<const std::string*> texts;
     GraphRecord record;
@@ -200,6 +202,10 @@ bool convert_text(const GraphFileJob& job, Records& records, const Reporter& rep
         record.name = reader.graph_name();
         record.labels.clear();
         record.edges.clear();
+        record.edge_labels.clear();
+        // Both in ascending pairs, the smaller number first.
+        const std::vector<LabelledEdge>& labelled = reader.edge_labels();
+        auto next_label = labelled.begin();
         std::optional<int> undeclared;
         for (const auto& [number, node] : graph.nodes) {
             if (node.label < 0) {
@@ -208,8 +214,12 @@ bool convert_text(const GraphFileJob& job, Records& records, const Reporter& rep
             }
             record.labels.push_back(*texts[static_cast<std::size_t>(node.label)]);
             // Each edge is held in both directions: taken once, from its lower end.
-            for (auto it = node.out_neigh.lower_bound(number); it != node.out_neigh.end(); ++it)
+            for (auto it = node.out_neigh.lower_bound(number); it != node.out_neigh.end(); ++it) {
                 record.edges.emplace_back(static_cast<uint32_t>(number), static_cast<uint32_t>(*it));
+                if (labelled.empty()) continue;
+                const bool has = next_label != labelled.end() && next_label->a == number && next_label->b == *it;
+                record.edge_labels.push_back(has ? edge_ids.text((next_label++)->label) : std::string());
+            }
         }
         if (!undeclared) {
             records.graph(record, {});

@@ -33,6 +33,10 @@ std::string read_stop_problem(const GraphReader_gff& reader, const std::string& 
             return where + " does not begin with a '#' header: found '" + reader.stop_token() + "'";
         case ReadStop::zero_node_count:
             return where + " has a node count of 0: found '" + reader.stop_token() + "'";
+        case ReadStop::empty_edge_label:
+            return where + " has an edge with an empty label: found '" + reader.stop_token() + "'";
+        case ReadStop::edge_label_clash:
+            return where + " labels edge '" + reader.stop_token() + "'";
         default:
             return where + " is cut short by the end of the file";
     }

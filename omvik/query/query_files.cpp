@@ -76,6 +76,9 @@ bool read_one_file(const std::string& file, LabelMap& labels, bool strict, const
     const std::string shown = !shown_as.empty() ? shown_as : file == kStandardInput ? "(standard input)" : file;
     GraphReader_gff reader(labels, in);
     reader.keep_names(true);
+    std::shared_ptr<EdgeLabelIds> edge_ids =
+        queries.empty() ? std::make_shared<EdgeLabelIds>() : queries.back().edge_label_ids;
+    reader.learn_edge_labels(*edge_ids);
     UndeclaredEdges undeclared;
     bool read_all = true;
     const std::size_t before = queries.size();
@@ -83,7 +86,8 @@ bool read_one_file(const std::string& file, LabelMap& labels, bool strict, const
         auto graph = std::make_unique<MstlGraph>(reader.next_graph);
         if (!reader.readGraph(graph.get())) break;
         undeclared.after_graph(reader, graph->graph_no);
-        queries.push_back({std::move(graph), reader.graph_name(), shown_as.empty() ? file : shown_as});
+        queries.push_back({std::move(graph), reader.graph_name(), shown_as.empty() ? file : shown_as,
+                           reader.edge_labels(), edge_ids});
     }
     std::string stop = read_stop_problem(reader, path);
     if (!stop.empty()) {
@@ -99,6 +103,12 @@ bool read_one_file(const std::string& file, LabelMap& labels, bool strict, const
 }
 
 }  // namespace
+
+bool any_edge_labels(const std::vector<QueryGraph>& queries) {
+    for (const QueryGraph& query : queries)
+        if (!query.edge_labels.empty()) return true;
+    return false;
+}
 
 bool read_query_files(const std::vector<std::string>& files, LabelMap& labels, bool strict, const Reporter& report,
                       std::vector<QueryGraph>& queries) {

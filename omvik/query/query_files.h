@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/reader/edge_labels.h"
 #include "engine/reader/label_map.h"
 #include "engine/reader/mstl_graph.h"
 #include "omvik/output/reporter.h"
@@ -16,7 +17,13 @@ struct QueryGraph {
     std::unique_ptr<MstlGraph> graph;
     std::string name;  // its header without the '#'
     std::string file;  // as given; "-" for standard input
+    std::vector<LabelledEdge> edge_labels;
+    // The ids of those labels, one dictionary for every query of a command.
+    std::shared_ptr<EdgeLabelIds> edge_label_ids;
 };
+
+// Whether any of `queries` has a labelled edge.
+bool any_edge_labels(const std::vector<QueryGraph>& queries);
 
 // Reads every graph of `files` ("-" reads standard input) with `labels`,
 // appending them to `queries`. A file that cannot be opened or read to its

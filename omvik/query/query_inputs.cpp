@@ -64,8 +64,10 @@ bool read_one_input(const QueryOptions& options, const std::string& file, LabelM
 
 }  // namespace
 
-bool read_query_inputs(const QueryOptions& options, LabelMap& labels, const Reporter& report,
-                       std::vector<QueryGraph>& queries) {
+namespace {
+
+bool read_every_input(const QueryOptions& options, LabelMap& labels, const Reporter& report,
+                      std::vector<QueryGraph>& queries) {
     bool all = true;
     for (const std::string& file : options.query_files)
         all = read_one_input(options, file, labels, report, queries) && all;
@@ -76,6 +78,17 @@ bool read_query_inputs(const QueryOptions& options, LabelMap& labels, const Repo
     std::string text;
     return run_chem_request(request, "--smiles", report, &text) &&
            read_query_text(text, "--smiles", labels, options.strict, report, queries) && all;
+}
+
+}  // namespace
+
+bool read_query_inputs(const QueryOptions& options, LabelMap& labels, const Reporter& report,
+                       std::vector<QueryGraph>& queries) {
+    const bool read = read_every_input(options, labels, report, queries);
+    // Unlabelled queries match every edge: the search as it was before labels.
+    if (options.edge_labels == EdgeLabelRule::ignore)
+        for (QueryGraph& query : queries) query.edge_labels.clear();
+    return read;
 }
 
 }  // namespace omvik

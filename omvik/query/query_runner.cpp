@@ -61,6 +61,7 @@ struct Run {
     bool output_failed = false;
     bool written = false;  // its records went straight to the output
     std::string unreadable;  // why a candidate could not be read, if one could not
+    bool bad_edge_label = false;  // it could not for an edge label the index does not read
     std::vector<std::pair<int64_t, std::string>> skipped;
     Clock::time_point finished;
 };
@@ -75,7 +76,8 @@ public:
     static constexpr std::size_t kRunBuffer = 1 << 12;
 
     Worker(const RunInputs& inputs, const RunSettings& settings)
-        : inputs_(inputs), settings_(settings), readings_(inputs.parts.size()) {}
+        : inputs_(inputs), settings_(settings), readings_(inputs.parts.size()),
+          edge_labels_(any_edge_labels(*inputs.queries)) {}
 
     // Searches `run`, writing its records into its own buffer or, when
     // given, straight into `output` with at most `line_cap` lines.
@@ -98,7 +100,8 @@ public:
             limits.interrupt = settings_.interrupt;
             // The query graph is shared and only read; its search is this run's own.
             const MstlGraph& query_graph = part.query(*inputs_.queries, query.number);
-            FastSearch search(query_graph);
+            const QueryGraph& read = (*inputs_.queries)[query.number];
+            FastSearch search(query_graph, &read.edge_labels);
             QueryAnswer answer(writer, buffer, query.number, query.query->name, query_graph, limits, part.first_graph);
             // Candidates close together are read in one pass; the reader
             // seeks to the first of each stretch where offsets are known.
@@ -110,6 +113,8 @@ public:
                 answer.run(search, reader, at, stretch_end);
                 if (answer.met_unreadable()) {
                     run.unreadable = unreadable_problem(reader, part);
+                    run.bad_edge_label = reader.last_stop() == ReadStop::empty_edge_label ||
+                                         reader.last_stop() == ReadStop::edge_label_clash;
                     break;
                 }
                 at = stretch_end;
@@ -173,6 +178,8 @@ private:
                 reader = std::make_unique<GraphReader_gff>(reading.labels, *reading.db);
             }
             reader->keep_names(settings_.names || settings_.format == OutputFormat::jsonl);
+            // Labels are read only for queries that ask for them.
+            if (edge_labels_) reader->read_edge_labels_against(*inputs_.queries->front().edge_label_ids);
             reader->know_offsets(&offsets, known ? offsets[first] : 0);
         }
         return *reader;
@@ -181,6 +188,7 @@ private:
     const RunInputs& inputs_;
     const RunSettings& settings_;
     std::vector<Reading> readings_;
+    const bool edge_labels_;  // whether any query has a labelled edge
 };
 
 // The byte just past the `lines`-th line of `text`.
@@ -401,10 +409,11 @@ private:
             }
             if (run.timed_out) query.timed_out = true;
             if (!run.unreadable.empty()) {
-                // The database is not what its index was built from.
-                report_.problem(inputs_.parts[run.part]->db_file, "a candidate of query " + std::to_string(query.number) +
-                                                                      " cannot be read: " + run.unreadable +
-                                                                      "; run `omvik build " + inputs_.parts[run.part]->db_file + "`");
+                // The database is not what its index was built from, or
+                // holds an edge label the build, reading node labels, let by.
+                const std::string& db = inputs_.parts[run.part]->db_file;
+                report_.problem(db, "a candidate of query " + std::to_string(query.number) + " cannot be read: " +
+                                        run.unreadable + (run.bad_edge_label ? "" : "; run `omvik build " + db + "`"));
                 status_.failed();
                 stopped_ = true;
             }
