@@ -66,29 +66,38 @@ def _seconds(value):
     return float(value)
 
 
+# Bond types as omvik-chem labels them, and back.
+_BOND_LABELS = {"SINGLE": "-", "DOUBLE": "=", "TRIPLE": "#", "AROMATIC": ":", "QUADRUPLE": "$"}
+
+
+def _checked_label(what, label):
+    if not isinstance(label, str) or not label or _WHITESPACE.search(label):
+        raise ValueError(f"{what} is a non-empty string without whitespace, found {label!r}")
+    return label
+
+
 class Graph:
     """A labelled undirected graph: a label per node (nodes numbered from 0),
-    edges as (u, v) pairs, and a name."""
+    edges as (u, v) pairs or (u, v, label) where the edge carries a label,
+    and a name."""
 
     __slots__ = ("labels", "edges", "name")
 
     def __init__(self, labels, edges=(), name=""):
-        labels = tuple(labels)
-        for label in labels:
-            if not isinstance(label, str) or not label or _WHITESPACE.search(label):
-                raise ValueError(f"a node label is a non-empty string without whitespace, found {label!r}")
+        labels = tuple(_checked_label("a node label", label) for label in labels)
         checked = []
         for edge in edges:
             edge = tuple(edge)
-            if len(edge) == 3 and edge[2] is not None:
-                raise ValueError(f"edge {edge!r}: omvik's engine does not read edge labels yet")
             if len(edge) not in (2, 3):
-                raise ValueError(f"an edge is (u, v), found {edge!r}")
+                raise ValueError(f"an edge is (u, v) or (u, v, label), found {edge!r}")
             u, v = edge[0], edge[1]
             for end in (u, v):
                 if isinstance(end, bool) or not isinstance(end, int) or not 0 <= end < len(labels):
                     raise ValueError(f"edge {edge!r}: nodes are numbered from 0 to {len(labels) - 1}")
-            checked.append((min(u, v), max(u, v)))
+            pair = (min(u, v), max(u, v))
+            if len(edge) == 3 and edge[2] is not None:
+                pair += (_checked_label(f"edge {edge!r}: an edge label", edge[2]),)
+            checked.append(pair)
         if not isinstance(name, str):
             raise ValueError(f"a graph's name is a string, found {name!r}")
         self.labels = labels
@@ -97,9 +106,10 @@ class Graph:
 
     @classmethod
     def _of(cls, data):
-        name, labels, edges, labelled = data
+        name, labels, edges, edge_labels, labelled = data
         if not labelled:
             raise QueryError(f"graph {_unescape_name(name)!r} has an edge to a node it does not declare")
+        edges = [(u, v, _label_text(label)) if label else (u, v) for (u, v), label in zip(edges, edge_labels)]
         return cls([_label_text(label) for label in labels], edges, _unescape_name(name))
 
     @classmethod
@@ -109,9 +119,10 @@ class Graph:
         return cls._of(graph)
 
     @classmethod
-    def from_rdkit(cls, mol):
+    def from_rdkit(cls, mol, bond_labels=True):
         """An RDKit molecule's heavy atoms, labelled by element, and its bonds
-        between them, as omvik-chem reads a molecule."""
+        between them labelled by type (unless bond_labels=False), as
+        omvik-chem reads a molecule."""
         index = {}
         labels = []
         for atom in mol.GetAtoms():
@@ -122,7 +133,8 @@ class Graph:
         for bond in mol.GetBonds():
             u, v = bond.GetBeginAtomIdx(), bond.GetEndAtomIdx()
             if u in index and v in index:
-                edges.append((index[u], index[v]))
+                kind = str(bond.GetBondType())
+                edges.append((index[u], index[v], _BOND_LABELS.get(kind, kind) if bond_labels else None))
         name = mol.GetProp("_Name") if mol.HasProp("_Name") else ""
         return cls(labels, edges, name)
 
@@ -140,20 +152,22 @@ class Graph:
             labels.append(str(attributes[label]))
         edges = []
         for u, v, attributes in graph.edges(data=True):
-            edges.append((number[u], number[v], attributes.get(edge_label) if edge_label else None))
+            label = attributes.get(edge_label) if edge_label else None
+            edges.append((number[u], number[v], None if label is None else str(label)))
         return cls(labels, edges, str(graph.graph.get("name", "")))
 
-    def to_networkx(self, label="label"):
+    def to_networkx(self, label="label", edge_label="label"):
         import networkx
 
         graph = networkx.Graph(name=self.name)
         graph.add_nodes_from((i, {label: text}) for i, text in enumerate(self.labels))
-        graph.add_edges_from(self.edges)
+        graph.add_edges_from((u, v, {edge_label: rest[0]} if rest else {}) for u, v, *rest in self.edges)
         return graph
 
     def to_rdkit(self):
-        """An RDKit molecule of single bonds, unsanitized: omvik keeps
-        molecules without valence checks."""
+        """An RDKit molecule, unsanitized (omvik keeps molecules without
+        valence checks), each bond of its edge's type, single where the edge
+        has no label."""
         from rdkit import Chem
 
         table = Chem.GetPeriodicTable()
@@ -163,16 +177,23 @@ class Graph:
                 mol.AddAtom(Chem.Atom(table.GetAtomicNumber(text)))
             except RuntimeError:
                 raise ValueError(f"node label {text!r} is no element symbol") from None
-        for u, v in self.edges:
-            mol.AddBond(u, v, Chem.BondType.SINGLE)
+        types = {symbol: kind for kind, symbol in _BOND_LABELS.items()}
+        for u, v, *rest in self.edges:
+            kind = types.get(rest[0], rest[0]) if rest else "SINGLE"
+            if kind not in Chem.BondType.names:
+                raise ValueError(f"edge label {rest[0]!r} is no bond type")
+            mol.AddBond(u, v, Chem.BondType.names[kind])
         mol.SetProp("_Name", self.name)
         return mol.GetMol()
 
     def text(self):
         """The graph in omvik's text format."""
         lines = ["#" + _escape_name(self.name), str(len(self.labels)), " ".join(self.labels), str(len(self.edges))]
-        lines += [f"{u} {v}" for u, v in self.edges]
+        lines += [f"{u} {v}:{rest[0]}" if rest else f"{u} {v}" for u, v, *rest in self.edges]
         return "\n".join(lines) + "\n"
+
+    def without_edge_labels(self):
+        return Graph(self.labels, [edge[:2] for edge in self.edges], self.name)
 
     def __len__(self):
         return len(self.labels)
@@ -181,6 +202,8 @@ class Graph:
         if not isinstance(other, Graph):
             return NotImplemented
         return (self.labels, sorted(self.edges), self.name) == (other.labels, sorted(other.edges), other.name)
+
+    __hash__ = None
 
     def __repr__(self):
         named = f", name={self.name!r}" if self.name else ""
@@ -218,10 +241,13 @@ def _match_of(record):
     return Match(record["graph"], record["graph_name"], tuple(record["mapping"]))
 
 
-def _query_text(query):
+def _query_text(query, edge_labels):
     if not isinstance(query, Graph):
         raise TypeError(f"a query is an omvik.Graph, found {type(query).__name__}")
-    return query.text()
+    if edge_labels not in ("match", "ignore"):
+        raise ValueError(f"edge_labels: expected 'match' or 'ignore', found {edge_labels!r}")
+    # Ignored, they are dropped from the query, as --edge-labels ignore does.
+    return (query if edge_labels == "match" else query.without_edge_labels()).text()
 
 
 class Database:
@@ -235,6 +261,7 @@ class Database:
     def _open(self, path, build, rebuild, jobs):
         self._db = _omvik.Database(os.fspath(path), bool(build), rebuild, _jobs(jobs))
         self._len = None
+        self._edge_labels = None
 
     @classmethod
     def build(cls, path, jobs=None):
@@ -253,8 +280,16 @@ class Database:
         return tuple(_label_text(label) for label in self._db.labels)
 
     @property
+    def edge_labels(self):
+        """The distinct edge labels of the database, in byte order (one read
+        of the database when first asked for)."""
+        if self._edge_labels is None:
+            self._edge_labels = tuple(_label_text(label) for label in self._db.edge_labels())
+        return self._edge_labels
+
+    @property
     def has_edge_labels(self):
-        return False
+        return bool(self.edge_labels)
 
     def __len__(self):
         if self._len is None:
@@ -271,23 +306,25 @@ class Database:
             raise IndexError(f"graph {number} is not in the database of {len(self)} graphs")
         return Graph._of(self._db.graph(number))
 
-    def _answer(self, query, mode, limit, max_per_graph, unique, jobs, timeout):
-        return self._db.answer(_query_text(query), mode, bool(unique), _count("max_per_graph", max_per_graph),
+    def _answer(self, query, mode, limit, max_per_graph, unique, jobs, timeout, edge_labels):
+        return self._db.answer(_query_text(query, edge_labels), mode, bool(unique), _count("max_per_graph", max_per_graph),
                                _count("limit", limit), _seconds(timeout), _jobs(jobs))
 
-    def matches(self, query, limit=None, max_per_graph=None, unique=False, jobs=None, timeout=None):
+    def matches(self, query, limit=None, max_per_graph=None, unique=False, jobs=None, timeout=None,
+                edge_labels="match"):
         """Every match of `query`, in the order omvik query writes them: an
         iterator over the answer, which is whole (or has failed) on return."""
-        records = self._answer(query, "matches", limit, max_per_graph, unique, jobs, timeout)
+        records = self._answer(query, "matches", limit, max_per_graph, unique, jobs, timeout, edge_labels)
         return (_match_of(json.loads(line)) for line in records.splitlines())
 
-    def graphs(self, query, limit=None, jobs=None, timeout=None):
+    def graphs(self, query, limit=None, jobs=None, timeout=None, edge_labels="match"):
         """The numbers of the graphs `query` matches, ascending, as a numpy array."""
-        return self._answer(query, "graphs", limit, None, False, jobs, timeout)
+        return self._answer(query, "graphs", limit, None, False, jobs, timeout, edge_labels)
 
-    def counts(self, query, limit=None, max_per_graph=None, unique=False, jobs=None, timeout=None):
+    def counts(self, query, limit=None, max_per_graph=None, unique=False, jobs=None, timeout=None,
+               edge_labels="match"):
         """(graphs, counts): each graph `query` matches and its number of matches."""
-        return self._answer(query, "count", limit, max_per_graph, unique, jobs, timeout)
+        return self._answer(query, "count", limit, max_per_graph, unique, jobs, timeout, edge_labels)
 
     def __repr__(self):
         shards = f", {self._db.parts} shards" if self._db.sharded else ""

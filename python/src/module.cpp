@@ -76,7 +76,9 @@ py::bytes bytes_of(const std::string& text) { return py::bytes(text.data(), text
 py::tuple graph_tuple(const GraphData& graph) {
     py::list labels;
     for (const std::string& label : graph.labels) labels.append(bytes_of(label));
-    return py::make_tuple(bytes_of(graph.name), labels, graph.edges, graph.labelled_nodes);
+    py::list edge_labels;
+    for (const std::string& label : graph.edge_labels) edge_labels.append(bytes_of(label));
+    return py::make_tuple(bytes_of(graph.name), labels, graph.edges, edge_labels, graph.labelled_nodes);
 }
 
 py::list graph_tuples(const std::vector<GraphData>& graphs) {
@@ -153,6 +155,19 @@ public:
         for (const std::string& text : opened_->labels()) texts.append(bytes_of(text));
         return texts;
     }
+    py::list edge_labels() {
+        std::vector<std::string> texts;
+        SaidLines said;
+        bool read = false;
+        {
+            py::gil_scoped_release release;
+            read = opened_->edge_labels(texts, said);
+        }
+        if (!read) raise(database_error, said);
+        py::list labels;
+        for (const std::string& text : texts) labels.append(bytes_of(text));
+        return labels;
+    }
     int64_t graph_count() {
         py::gil_scoped_release release;
         return opened_->graph_count();
@@ -227,6 +242,7 @@ PYBIND11_MODULE(_omvik, module) {
         .def_property_readonly("sharded", &Database::sharded)
         .def_property_readonly("parts", &Database::parts)
         .def_property_readonly("labels", &Database::labels)
+        .def("edge_labels", &Database::edge_labels)
         .def("graph_count", &Database::graph_count)
         .def("graph", &Database::graph)
         .def("answer", &Database::answer);

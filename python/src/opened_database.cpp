@@ -2,10 +2,15 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <map>
+
 #include "engine/io/input_file.h"
+#include "engine/reader/edge_labels.h"
 #include "engine/io/positioned_stream.h"
 #include "engine/reader/graph_offsets.h"
 #include "engine/verify/candidate_verification.h"
+#include "omvik/commands/database_contents.h"
 #include "omvik/convert/database_source.h"
 #include "omvik/options.h"
 #include "omvik/output/exit_status.h"
@@ -41,22 +46,33 @@ std::vector<const std::string*> texts_by_id(const LabelMap& labels) {
     return texts;
 }
 
-GraphData data_of(const MstlGraph& graph, const std::vector<const std::string*>& texts, std::string name) {
+GraphData data_of(const MstlGraph& graph, const std::vector<const std::string*>& texts, std::string name,
+                  const std::vector<LabelledEdge>& labelled, const EdgeLabelIds& edge_texts) {
+    std::map<std::pair<int, int>, const std::string*> label_of;
+    for (const LabelledEdge& edge : labelled)
+        if (edge.label >= 0) label_of[std::minmax(edge.a, edge.b)] = &edge_texts.text(edge.label);
     GraphData data;
     data.name = std::move(name);
     data.labelled_nodes = graph.numbered_densely();
     for (const auto& [number, node] : graph.nodes) {
         if (node.label < 0) data.labelled_nodes = false;
         data.labels.push_back(node.label < 0 ? std::string() : *texts[static_cast<std::size_t>(node.label)]);
-        for (int other : node.out_neigh)
-            if (other >= number) data.edges.emplace_back(number, other);
+        for (int other : node.out_neigh) {
+            if (other < number) continue;
+            data.edges.emplace_back(number, other);
+            const auto label = label_of.find({number, other});
+            data.edge_labels.push_back(label == label_of.end() ? std::string() : *label->second);
+        }
     }
     return data;
 }
 
 void add_data(const std::vector<QueryGraph>& queries, const LabelMap& labels, std::vector<GraphData>& graphs) {
     const std::vector<const std::string*> texts = texts_by_id(labels);
-    for (const QueryGraph& query : queries) graphs.push_back(data_of(*query.graph, texts, query.name));
+    const EdgeLabelIds none;
+    for (const QueryGraph& query : queries)
+        graphs.push_back(data_of(*query.graph, texts, query.name, query.edge_labels,
+                                 query.edge_label_ids ? *query.edge_label_ids : none));
 }
 
 bool graphs_of_options(const QueryOptions& options, std::vector<GraphData>& graphs, SaidLines& said) {
@@ -152,6 +168,28 @@ int64_t OpenedDatabase::graph_count() {
     return last.first_graph + static_cast<int64_t>(last.offsets.size());
 }
 
+bool OpenedDatabase::edge_labels(std::vector<std::string>& labels, SaidLines& said) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!edge_labels_) {
+        DatabaseContents contents;
+        LabelMap node_labels;
+        for (const auto& part : parts_) {
+            const std::string problem = add_contents(part->db_file, contents, node_labels);
+            if (!problem.empty()) {
+                gathering(said).problem(part->db_file, problem);
+                return false;
+            }
+        }
+        std::vector<std::string> texts;
+        for (std::size_t id = 0; id < contents.edge_labels.size(); ++id)
+            texts.push_back(contents.edge_labels.text(static_cast<int32_t>(id)));
+        std::sort(texts.begin(), texts.end());
+        edge_labels_ = std::move(texts);
+    }
+    labels = *edge_labels_;
+    return true;
+}
+
 bool OpenedDatabase::graph(int64_t number, GraphData& graph, SaidLines& said) {
     find_offsets();
     for (const auto& part : parts_) {
@@ -162,13 +200,15 @@ bool OpenedDatabase::graph(int64_t number, GraphData& graph, SaidLines& said) {
         const auto at = static_cast<std::size_t>(local);
         std::unique_ptr<GraphReader_gff> reader = reader_at(labels, db, static_cast<int32_t>(local), part->offsets[at]);
         reader->keep_names(true);
+        EdgeLabelIds edge_texts;
+        reader->learn_edge_labels(edge_texts);
         MstlGraph read(static_cast<int>(local));
         if (!reader->readGraph(&read)) {
             gathering(said).problem(part->db_file, "graph " + std::to_string(number) +
                                                        " cannot be read; run `omvik build " + part->db_file + "`");
             return false;
         }
-        graph = data_of(read, texts_by_id(labels), reader->graph_name());
+        graph = data_of(read, texts_by_id(labels), reader->graph_name(), reader->edge_labels(), edge_texts);
         return true;
     }
     gathering(said).problem(path_, "has no graph " + std::to_string(number));

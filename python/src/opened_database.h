@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,12 +23,13 @@ namespace omvik::python {
 using SaidLines = std::vector<std::string>;
 
 // A graph as Python sees it: the label of each node by its number, each
-// undirected edge once as (lower, higher), the name decoded as omvik's JSON
-// output decodes it.
+// undirected edge once as (lower, higher) with its label, the name as its
+// token.
 struct GraphData {
     std::string name;
     std::vector<std::string> labels;
     std::vector<std::pair<int, int>> edges;
+    std::vector<std::string> edge_labels;  // of each edge; empty: none
     bool labelled_nodes = true;  // false when an edge named a node the graph does not declare
 };
 
@@ -67,6 +69,9 @@ public:
     std::vector<std::string> labels() const;
     // Finds where each graph begins where the sidecar did not say.
     int64_t graph_count();
+    // The distinct edge labels of the database, found by one read of it
+    // when first asked for; false after a failure said into `said`.
+    bool edge_labels(std::vector<std::string>& labels, SaidLines& said);
     // Graph `number`, numbered as the records number it; false after a
     // failure said into `said`.
     bool graph(int64_t number, GraphData& graph, SaidLines& said);
@@ -88,6 +93,7 @@ private:
     // are relabelled in the parts; and while offsets are found.
     std::mutex mutex_;
     bool offsets_known_ = false;
+    std::optional<std::vector<std::string>> edge_labels_;
 };
 
 }  // namespace omvik::python

@@ -56,3 +56,26 @@ def test_a_label_the_database_lacks_finds_nothing_and_changes_nothing(molecules)
     labels = molecules.labels
     assert molecules.graphs(omvik.Graph(["C", "Unobtainium"], [(0, 1)])).tolist() == []
     assert molecules.labels == labels
+
+
+def test_edge_labels_as_the_command(tmp_path):
+    from conftest import write_text_database
+
+    db_file = write_text_database(tmp_path / "bonds.txt", [
+        omvik.Graph(["C", "O", "C"], [(0, 1, "="), (1, 2, "-")], "ester-ish"),
+        omvik.Graph(["C", "O"], [(0, 1)], "unlabelled"),
+        omvik.Graph(["C", "O"], [(0, 1, "-")], "single"),
+    ])
+    query_file = tmp_path / "q.txt"
+    db = omvik.Database(db_file)
+    for query in [omvik.Graph(["C", "O"], [(0, 1, "=")]), omvik.Graph(["C", "O"], [(0, 1, "-")]),
+                  omvik.Graph(["C", "O"], [(0, 1)]), omvik.Graph(["C", "O"], [(0, 1, "#")])]:
+        query_file.write_text(query.text())
+        for rule in ("match", "ignore"):
+            records = command_records(db_file, query_file, "--format", "jsonl", "--edge-labels", rule)
+            assert [m.mapping for m in db.matches(query, edge_labels=rule)] == [
+                tuple(json.loads(line)["mapping"]) for line in records
+            ], (query, rule)
+    assert db.graphs(omvik.Graph(["C", "O"], [(0, 1, "=")])).tolist() == [0]
+    with pytest.raises(ValueError, match="edge_labels"):
+        db.graphs(omvik.Graph(["C"]), edge_labels="yes")
