@@ -106,13 +106,13 @@ public:
             const MstlGraph& query_graph = part.query(*inputs_.queries, query.number);
             FastSearch search(query_graph);
             QueryAnswer answer(writer, buffer, query.number, query.query->name, query_graph, limits, part.first_graph);
-            // Candidates close together are read in one pass; the reader
-            // seeks to the first of each stretch where offsets are known.
+            // Candidates close together are read in one pass: where offsets
+            // are known, their bytes alone in one read.
             const int32_t* const end = candidates.data() + run.last;
             for (const int32_t* at = candidates.data() + run.first; at != end;) {
                 const int32_t* stretch_end = at + 1;
                 while (stretch_end != end && close_together(part, stretch_end[-1], *stretch_end)) ++stretch_end;
-                GraphReader_gff& reader = reader_for(run.part, *at);
+                GraphReader_gff& reader = reader_for(run.part, *at, stretch_end[-1]);
                 answer.run(search, reader, at, stretch_end);
                 if (answer.met_unreadable()) {
                     run.unreadable = unreadable_problem(reader, part);
@@ -136,7 +136,9 @@ private:
     struct Reading {
         std::unique_ptr<PositionedStream> db;
         LabelMap labels;
-        std::unique_ptr<GraphReader_gff> reader;
+        std::unique_ptr<GraphReader_gff> reader;       // reading on through the stream
+        std::unique_ptr<GraphReader_gff> held_reader;  // reading the bytes of `held`
+        std::string held;
     };
 
     // Where and why `reader` could not read the candidate it was asked for.
@@ -152,10 +154,8 @@ private:
         return later >= part.offsets.size() || part.offsets[later] - part.offsets[static_cast<std::size_t>(a)] <= kScanRather;
     }
 
-    // The part's reader, placed to read `graph` next. It only moves forward:
-    // it starts over at the graph where that graph's offset is known, else
-    // from the start of the file.
-    GraphReader_gff& reader_for(std::size_t part_number, int32_t graph) {
+    // The part's reader, placed to read graphs `first` to `last` next.
+    GraphReader_gff& reader_for(std::size_t part_number, int32_t first, int32_t last) {
         const DatabasePart& part = *inputs_.parts[part_number];
         Reading& reading = readings_[part_number];
         if (!reading.db) {
@@ -164,6 +164,35 @@ private:
             reading.labels = part.labels;
         }
         const std::vector<uint64_t>& offsets = part.offsets;
+        return static_cast<std::size_t>(last) < offsets.size() ? held_reader(reading, part, first, last)
+                                                                : stream_reader(reading, offsets, first);
+    }
+
+    // A reader of the bytes from graph `first` up to the graph after `last`,
+    // read in one go: no more than those graphs are read.
+    GraphReader_gff& held_reader(Reading& reading, const DatabasePart& part, int32_t first, int32_t last) {
+        const std::vector<uint64_t>& offsets = part.offsets;
+        const uint64_t from = offsets[static_cast<std::size_t>(first)];
+        const auto after = static_cast<std::size_t>(last) + 1;
+        const uint64_t to = after < offsets.size() ? offsets[after] : std::max(from, part.files.database_stamp.size);
+        if (reading.held.size() < to - from) reading.held.resize(to - from);
+        const long got = pread_fully(part.files.database.get(), &reading.held[0], to - from, from);
+        // A failed read reads as no bytes, and the stream tells why.
+        if (got < 0) reading.db->setstate(std::ios_base::badbit);
+        std::unique_ptr<GraphReader_gff>& reader = reading.held_reader;
+        if (!reader) {
+            reader = std::make_unique<GraphReader_gff>(reading.labels, *reading.db);
+            reader->keep_names(settings_.names || settings_.format == OutputFormat::jsonl);
+        }
+        reader->read_held(std::string_view(reading.held.data(), got < 0 ? 0 : static_cast<std::size_t>(got)), first);
+        reader->know_offsets(&offsets, from);
+        return *reader;
+    }
+
+    // The reader of the stream, placed to read `graph` next. It only moves
+    // forward: it starts over at the graph where that graph's offset is
+    // known, else from the start of the file.
+    GraphReader_gff& stream_reader(Reading& reading, const std::vector<uint64_t>& offsets, int32_t graph) {
         std::unique_ptr<GraphReader_gff>& reader = reading.reader;
         const auto first = static_cast<std::size_t>(graph);
         const bool known = first < offsets.size();

@@ -54,6 +54,15 @@ const char* omvik::describe(omvik::ReadStop stop) {
 GraphReader_gff::GraphReader_gff(LabelMap& labels, std::istream& input)
     : GraphReader(labels), in(input), file_(dynamic_cast<const std::ifstream*>(&input)), tokens_(input) {}
 
+void GraphReader_gff::read_held(std::string_view bytes, int32_t first_graph) {
+    tokens_.scan_held(bytes);
+    next_graph = first_graph;
+    last_stop_ = omvik::ReadStop::none;
+    cut_short_graph_ = -1;
+    stop_offset_ = header_offset_ = 0;
+    stop_token_.clear();
+}
+
 bool GraphReader_gff::usable() const {
     return open() && !tokens_.at_end() && !in.eof() && !in.bad();
 }

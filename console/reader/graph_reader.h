@@ -60,6 +60,11 @@ public:
     // Reads `input`; a file stream that is not open reads as unusable.
     GraphReader_gff(LabelMap& labels, std::istream& input);
 
+    // From now on reads `bytes`, held by the caller, whose first graph is
+    // number `first_graph`; offsets count from their start and the stream
+    // is read no further (it still tells a failed read by its state).
+    void read_held(std::string_view bytes, int32_t first_graph);
+
     bool readGraph(MstlGraph* graph) override;
     bool gotoGraph(int32_t target) override;
     // Reads the next graph straight into arrays: the same graph, in the form
