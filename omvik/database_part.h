@@ -46,6 +46,11 @@ class Reporter;
 std::unique_ptr<DatabasePart> open_database_part(const std::string& db_file, const QueryOptions& options,
                                                  const Reporter& report);
 
+// Keeps `parts` until the process ends, which unmaps and frees them at once,
+// rather than one by one just before it does. Parts left before are freed
+// now: a process that answers again and again holds one command's parts.
+void leave_to_exit(std::vector<std::unique_ptr<DatabasePart>> parts);
+
 // Gives `part` the queries read with the label ids of `read_with`, in its
 // own ids: a label `part` has not seen gets a new id and finds nothing.
 void relabel_queries(const std::vector<QueryGraph>& queries, const LabelMap& read_with, DatabasePart& part);
