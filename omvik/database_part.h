@@ -11,6 +11,7 @@
 
 #include "index_state.h"
 #include "paths/ocp_tree.h"
+#include "query/graph_places.h"
 #include "query/mapped_index.h"
 #include "query_files.h"
 #include "reader/label_map.h"
@@ -28,7 +29,7 @@ struct DatabasePart {
     OCPTree tree;
     // Where each graph begins, when known before the search; otherwise found
     // by one scan once several threads share the part's candidates.
-    std::vector<uint64_t> offsets;
+    GraphPlaces offsets;
     // The command's queries in this part's label ids, when the queries were
     // read with another part's labels; empty when they were read with these.
     std::vector<std::unique_ptr<MstlGraph>> relabelled;

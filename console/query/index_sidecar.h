@@ -7,16 +7,18 @@
 //
 // Layout, little-endian: the magic "OMVKSIDE", a version (4); for the
 // database, the index and an earlier index a size (8), seconds (8) and
-// nanoseconds (4) of modification; the graph count (8) and each graph's byte offset (8); the
-// record count (8) and a checksum (8) per block of the record table; a
-// checksum (8) of all before; then the record table itself (see
-// record_places.h), whose blocks are checked as a query reads them.
+// nanoseconds (4) of modification; the graph count (8) and a checksum (8)
+// per block of the graph offsets; the record count (8) and a checksum (8)
+// per block of the record table; a checksum (8) of all before; then the
+// tables themselves: each graph's byte offset (8), and the record table (see
+// record_places.h). Their blocks are checked as a query reads them.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "cli/problem.h"
+#include "query/graph_places.h"
 #include "query/mapped_index.h"
 #include "query/record_places.h"
 
@@ -50,7 +52,7 @@ struct IndexSidecar {
     // rebuild of unchanged data); size 0 when none. The sidecar stands before
     // the new index does, and answers for either.
     FileStamp earlier_index;
-    std::vector<uint64_t> graph_offsets;
+    GraphPlaces graph_offsets;  // its table lies in the mapping `records` holds
     RecordPlaces records;
 };
 

@@ -175,8 +175,8 @@ bool GraphReader_gff::read_into(Sink& sink) {
 bool GraphReader_gff::gotoGraph(int32_t target) {
     if (!usable()) return fail(omvik::ReadStop::stream_unusable);
     if (target < next_graph) return fail(omvik::ReadStop::target_passed);
-    const auto known = static_cast<std::size_t>(target);
-    if (offsets_ && target > next_graph && known < offsets_->size() && (*offsets_)[known] >= base_ &&
+    const auto known = static_cast<std::size_t>(target - offsets_from_);
+    if (offsets_ && target > next_graph && target >= offsets_from_ && known < offsets_->size() && (*offsets_)[known] >= base_ &&
         tokens_.skip_to((*offsets_)[known] - base_))
         next_graph = target;
     // A graph cut short by the end of the data is not counted: nothing follows it.

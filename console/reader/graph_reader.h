@@ -98,13 +98,15 @@ public:
     // node list.
     uint64_t undeclared_edges() const { return undeclared_edges_; }
 
-    // Where each graph's header begins in the file, known beforehand (null:
-    // not known); the stream stood at byte `base` of the file when the
-    // reader was made. gotoGraph then moves on to a graph whose header lies
-    // in the block at hand without reading the graphs before it.
-    void know_offsets(const std::vector<uint64_t>* offsets, uint64_t base) {
+    // Where the headers of graphs `first_graph` on begin in the file, known
+    // beforehand (null: not known); the stream stood at byte `base` of the
+    // file when the reader was made. gotoGraph then moves on to a graph
+    // whose header lies in the block at hand without reading the graphs
+    // before it.
+    void know_offsets(const std::vector<uint64_t>* offsets, uint64_t base, int32_t first_graph = 0) {
         offsets_ = offsets;
         base_ = base;
+        offsets_from_ = first_graph;
     }
 
 private:
@@ -139,4 +141,5 @@ private:
     uint64_t undeclared_edges_ = 0;
     const std::vector<uint64_t>* offsets_ = nullptr;
     uint64_t base_ = 0;
+    int32_t offsets_from_ = 0;  // the graph of (*offsets_)[0]
 };

@@ -1,0 +1,38 @@
+#include "query/checked_blocks.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "query/byte_checksum.h"
+
+namespace omvik {
+
+CheckedBlocks::CheckedBlocks(const unsigned char* table, std::size_t rows, std::size_t row_width,
+                             std::size_t rows_per_block, std::vector<uint64_t> block_sums)
+    : table_(table),
+      rows_(rows),
+      width_(row_width),
+      per_block_(rows_per_block),
+      sums_(std::move(block_sums)),
+      checked_(sums_.size(), 0) {}
+
+std::vector<uint64_t> CheckedBlocks::sums_of(const unsigned char* table, std::size_t rows, std::size_t row_width,
+                                             std::size_t rows_per_block) {
+    std::vector<uint64_t> sums;
+    sums.reserve(block_count(rows, rows_per_block));
+    for (std::size_t first = 0; first < rows; first += rows_per_block)
+        sums.push_back(byte_checksum(table + first * row_width, std::min(rows_per_block, rows - first) * row_width));
+    return sums;
+}
+
+bool CheckedBlocks::whole(std::size_t row) const {
+    const std::size_t block = row / per_block_;
+    if (checked_[block] == 0) {
+        const std::size_t first = block * per_block_;
+        const std::size_t rows = std::min(per_block_, rows_ - first);
+        checked_[block] = byte_checksum(table_ + first * width_, rows * width_) == sums_[block] ? 1 : 2;
+    }
+    return checked_[block] == 1;
+}
+
+}  // namespace omvik
