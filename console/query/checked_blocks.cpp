@@ -14,7 +14,7 @@ CheckedBlocks::CheckedBlocks(const unsigned char* table, std::size_t rows, std::
       width_(row_width),
       per_block_(rows_per_block),
       sums_(std::move(block_sums)),
-      checked_(sums_.size(), 0) {}
+      checked_(sums_.size()) {}
 
 std::vector<uint64_t> CheckedBlocks::sums_of(const unsigned char* table, std::size_t rows, std::size_t row_width,
                                              std::size_t rows_per_block) {
@@ -26,13 +26,16 @@ std::vector<uint64_t> CheckedBlocks::sums_of(const unsigned char* table, std::si
 }
 
 bool CheckedBlocks::whole(std::size_t row) const {
-    const std::size_t block = row / per_block_;
-    if (checked_[block] == 0) {
+    std::atomic<uint8_t>& checked = checked_[row / per_block_];
+    uint8_t state = checked.load(std::memory_order_relaxed);
+    if (state == 0) {
+        const std::size_t block = row / per_block_;
         const std::size_t first = block * per_block_;
         const std::size_t rows = std::min(per_block_, rows_ - first);
-        checked_[block] = byte_checksum(table_ + first * width_, rows * width_) == sums_[block] ? 1 : 2;
+        state = byte_checksum(table_ + first * width_, rows * width_) == sums_[block] ? 1 : 2;
+        checked.store(state, std::memory_order_relaxed);
     }
-    return checked_[block] == 1;
+    return state == 1;
 }
 
 }  // namespace omvik

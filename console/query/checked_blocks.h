@@ -4,6 +4,7 @@
 // first read, so that a reader pays for the blocks it reaches and not for
 // the whole table.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -52,9 +53,9 @@ private:
     const unsigned char* table_ = nullptr;
     std::size_t rows_ = 0, width_ = 0, per_block_ = 1;
     std::vector<uint64_t> sums_;
-    // Per block: 0 not yet read, 1 whole, 2 damaged. A query's filter and
-    // its reading of graphs run on one thread, so a plain cache serves.
-    mutable std::vector<uint8_t> checked_;
+    // Per block: 0 not yet read, 1 whole, 2 damaged. Threads that read
+    // one table at once may each check a block, and find the same.
+    mutable std::vector<std::atomic<uint8_t>> checked_;
 };
 
 }  // namespace omvik

@@ -14,13 +14,14 @@ GraphPlaces::GraphPlaces(const unsigned char* table, std::size_t count, std::vec
     : count_(count),
       table_(table, count, kOffsetWidth, kOffsetsPerBlock, std::move(block_sums)),
       database_size_(database_size),
-      ascend_(block_count(count), 0) {}
+      ascend_(block_count(count)) {}
 
 uint64_t GraphPlaces::stored(std::size_t graph) const { return index_format::decode_le(table_.row(graph), kOffsetWidth); }
 
 bool GraphPlaces::block_whole(std::size_t graph) const {
     if (!table_.whole(graph)) return false;
-    uint8_t& ascends = ascend_[graph / kOffsetsPerBlock];
+    std::atomic<uint8_t>& checked = ascend_[graph / kOffsetsPerBlock];
+    uint8_t ascends = checked.load(std::memory_order_relaxed);
     if (ascends == 0) {
         // On from the last offset of the block before, where that block is
         // whole: a damaged one is refused on its own.
@@ -35,6 +36,7 @@ bool GraphPlaces::block_whole(std::size_t graph) const {
             before = offset;
         }
         ascends = fine ? 1 : 2;
+        checked.store(ascends, std::memory_order_relaxed);
     }
     return ascends == 1;
 }

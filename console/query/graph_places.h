@@ -4,6 +4,7 @@
 // checksum, and offsets that ascend within the database) when first read,
 // so that a query pays for the graphs it reaches and not for the whole table.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -50,7 +51,9 @@ private:
     std::size_t count_ = 0;
     CheckedBlocks table_;
     uint64_t database_size_ = 0;
-    mutable std::vector<uint8_t> ascend_;  // per block: 0 not yet looked at, 1 ascends, 2 not
+    // Per block: 0 not yet looked at, 1 ascends, 2 not; the threads of a
+    // query read the offsets at once.
+    mutable std::vector<std::atomic<uint8_t>> ascend_;
 };
 
 }  // namespace omvik
