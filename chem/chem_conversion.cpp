@@ -12,8 +12,8 @@
 #include "chem/ordered_batches.h"
 #include "chem/rdkit_log_capture.h"
 #include "chem/record_conversion.h"
-#include "conversion_summary.h"
-#include "fd_target.h"
+#include "engine/io/fd_target.h"
+#include "engine/io/replacing_file.h"
 #include "formats/bad_record_lines.h"
 #include "formats/byte_input.h"
 #include "formats/file_lines.h"
@@ -22,15 +22,14 @@
 #include "formats/record_ranges.h"
 #include "formats/sd_records.h"
 #include "formats/smiles_line.h"
-#include "indexing/replacing_file.h"
-#include "reporter.h"
+#include "omvik/output/conversion_summary.h"
+#include "omvik/output/exit_status.h"
+#include "omvik/output/reporter.h"
 
 namespace omvik {
 
 namespace {
 
-constexpr int kDone = 0;
-constexpr int kFailed = 2;
 
 // A batch is a few hundred records: enough to keep a thread busy for a
 // while, few enough that the first lines come soon.
@@ -211,7 +210,7 @@ int run_job(const ChemJob& job, uint64_t& graphs) {
     ByteInput input;
     if (job.smiles.empty() && !input.open(job.input)) {
         report.problem(job.input, input.problem().text());
-        return kFailed;
+        return ExitStatus::kFailed;
     }
     Destination destination(job.output);
     std::unique_ptr<Destination> ranges_file;
@@ -219,7 +218,7 @@ int run_job(const ChemJob& job, uint64_t& graphs) {
     for (Destination* opened : {&destination, ranges_file.get()})
         if (opened && !opened->open()) {
             report.problem(opened->shown(), opened->problem());
-            return kFailed;
+            return ExitStatus::kFailed;
         }
 
     FileLines lines(input);
@@ -235,11 +234,11 @@ int run_job(const ChemJob& job, uint64_t& graphs) {
         std::optional<OutputBuffer> ranges_out;
         std::optional<RecordRangesWriter> ranges;
         if (ranges_file) ranges.emplace(ranges_out.emplace(ranges_file->target()));
-        if (!conversion.run(next, out, ranges ? &*ranges : nullptr)) return kFailed;
+        if (!conversion.run(next, out, ranges ? &*ranges : nullptr)) return ExitStatus::kFailed;
         const Problem& stop = sd_reader.problem() ? sd_reader.problem() : lines.problem();
         if (stop) {
             report.problem(job.input, stop.text() + "; nothing was written");
-            return kFailed;
+            return ExitStatus::kFailed;
         }
         if (ranges) {
             ranges->header(title);
@@ -250,11 +249,11 @@ int run_job(const ChemJob& job, uint64_t& graphs) {
     }
     if (ranges_file && !ranges_file->commit(ranges_written)) {
         report.problem(ranges_file->shown(), ranges_file->problem());
-        return kFailed;
+        return ExitStatus::kFailed;
     }
     if (!destination.commit(written)) {
         report.problem(destination.shown(), destination.problem());
-        return kFailed;
+        return ExitStatus::kFailed;
     }
     if (!job.quiet) {
         std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - started;
@@ -262,14 +261,14 @@ int run_job(const ChemJob& job, uint64_t& graphs) {
                                        seconds.count()));
     }
     graphs = conversion.graphs();
-    return kDone;
+    return ExitStatus::kDone;
 }
 
 }  // namespace
 
 int run_chem_job(const ChemJob& job) {
     uint64_t graphs = 0;
-    int status = kFailed;
+    int status = ExitStatus::kFailed;
     run_on_large_stack([&] {
         try {
             status = run_job(job, graphs);
@@ -277,7 +276,7 @@ int run_chem_job(const ChemJob& job) {
             Reporter().problem(job.smiles.empty() ? job.input : "--smiles", "out of memory; nothing was written");
         }
     });
-    if (job.report_fd >= 0) write_helper_report(job.report_fd, {status == kDone, graphs});
+    if (job.report_fd >= 0) write_helper_report(job.report_fd, {status == ExitStatus::kDone, graphs});
     return status;
 }
 

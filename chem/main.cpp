@@ -12,8 +12,8 @@
 #include <string>
 
 #include "chem/chem_conversion.h"
+#include "engine/io/standard_streams.h"
 #include "formats/helper_report.h"
-#include "cli/standard_streams.h"
 
 namespace {
 
@@ -46,6 +46,8 @@ int main(int argc, char** argv) {
     app.add_option("--atom-label", atom_label, "element, element+charge or element+aromatic")
         ->check(CLI::IsMember({"element", "element+charge", "element+aromatic"}));
     app.add_flag("--keep-hydrogens", job.settings.keep_hydrogens, "Hydrogens the record holds become nodes");
+    std::string bond_label = "type";
+    app.add_option("--bond-label", bond_label, "type or none")->check(CLI::IsMember({"type", "none"}));
     app.add_option("--name-field", job.settings.name_field, "SD files: the data field that names a record");
     app.add_option("--smiles-column", job.settings.smiles_column, "SMILES files: the column of the SMILES")
         ->check(CLI::PositiveNumber);
@@ -91,5 +93,6 @@ int main(int argc, char** argv) {
     job.from = *omvik::format_named(from);
     job.to = *omvik::format_named(to);
     job.settings.atom_label = *omvik::atom_label_named(atom_label);
+    job.settings.bond_labels = bond_label == "type";
     return omvik::run_chem_job(job);
 }

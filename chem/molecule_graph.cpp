@@ -27,6 +27,27 @@ std::string charge_text(int charge) {
 
 }  // namespace
 
+std::string bond_label(const RDKit::Bond& bond) {
+    using Type = RDKit::Bond::BondType;
+    switch (bond.getBondType()) {
+        case Type::SINGLE: return "-";
+        case Type::DOUBLE: return "=";
+        case Type::TRIPLE: return "#";
+        case Type::AROMATIC: return ":";
+        case Type::QUADRUPLE: return "$";
+        case Type::DATIVE: return "DATIVE";
+        case Type::DATIVEONE: return "DATIVEONE";
+        case Type::DATIVEL: return "DATIVEL";
+        case Type::DATIVER: return "DATIVER";
+        case Type::HYDROGEN: return "HYDROGEN";
+        case Type::IONIC: return "IONIC";
+        case Type::ZERO: return "ZERO";
+        case Type::ONEANDAHALF: return "ONEANDAHALF";
+        case Type::UNSPECIFIED: return "UNSPECIFIED";
+        default: return "OTHER";
+    }
+}
+
 std::string atom_label(const RDKit::Atom& atom, AtomLabel choice) {
     std::string symbol = atom.getSymbol();
     switch (choice) {
@@ -54,6 +75,7 @@ GraphRecord molecule_graph(const RDKit::ROMol& molecule, const ChemistrySettings
         const uint32_t u = node_of[bond->getBeginAtomIdx()], v = node_of[bond->getEndAtomIdx()];
         if (u == kDropped || v == kDropped) continue;
         graph.edges.emplace_back(std::min(u, v), std::max(u, v));
+        if (settings.bond_labels) graph.edge_labels.push_back(bond_label(*bond));
     }
     return graph;
 }

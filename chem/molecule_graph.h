@@ -13,6 +13,7 @@
 
 namespace RDKit {
 class Atom;
+class Bond;
 class ROMol;
 }  // namespace RDKit
 
@@ -20,6 +21,9 @@ namespace omvik {
 
 // The label of `atom`'s node under `choice`: see AtomLabel.
 std::string atom_label(const RDKit::Atom& atom, AtomLabel choice);
+// The label of `bond`'s edge: its type as SMILES writes it (- = # : $), or
+// RDKit's name of the type for the others (DATIVE, ...).
+std::string bond_label(const RDKit::Bond& bond);
 
 // The graph of `molecule`, named `name` (a token). No node at all when the
 // molecule has no atom the settings keep.

@@ -8,7 +8,7 @@
 #include <limits>
 #include <string_view>
 
-#include "cli/input_file.h"
+#include "engine/io/input_file.h"
 #include "formats/file_format.h"
 
 namespace omvik {

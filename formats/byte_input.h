@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "cli/problem.h"
+#include "engine/io/problem.h"
 
 namespace omvik {
 

@@ -41,6 +41,7 @@ ConversionStamp ConversionStamp::of(const struct stat& source, std::string_view 
     if (is_chemistry(format)) {
         add("atom-label", atom_label_name(settings.atom_label));
         add("keep-hydrogens", settings.keep_hydrogens ? "yes" : "no");
+        add("bond-label", settings.bond_labels ? "type" : "none");
         add("rdkit", rdkit_version);
         add("valence-check", "retried-without");
     }

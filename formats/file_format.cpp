@@ -4,8 +4,8 @@
 #include <cctype>
 #include <vector>
 
+#include "engine/reader/c_number.h"
 #include "formats/byte_input.h"
-#include "reader/c_number.h"
 
 namespace omvik {
 

@@ -15,6 +15,9 @@ struct GraphRecord {
     std::string name;
     std::vector<std::string> labels;
     std::vector<std::pair<uint32_t, uint32_t>> edges;  // both ends below labels.size()
+    // Empty when no edge is labelled; else beside `edges`, each edge's label
+    // as a token (empty: that edge has none).
+    std::vector<std::string> edge_labels;
 };
 
 }  // namespace omvik

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/io/output_buffer.h"
 #include "formats/file_format.h"
 #include "formats/graph_record.h"
-#include "indexing/output_buffer.h"
 
 namespace omvik {
 
@@ -31,6 +31,8 @@ private:
     OutputBuffer& out_;
     std::string bytes_;
     GraphRecord sorted_;
+    std::vector<std::size_t> order_;  // of labelled edges, by sorted place
+    std::vector<std::pair<uint32_t, uint32_t>> edges_;
     uint64_t graphs_ = 0;
 };
 

@@ -80,8 +80,22 @@ std::string GspanReader::add_edge(std::string_view rest, GraphRecord& graph) {
             return "an 'e' line names node " + std::string(number) + ", which no 'v' line before it declares";
     }
     const uint64_t low = std::min(ends[0], ends[1]), high = std::max(ends[0], ends[1]);
-    if (edges_seen_.insert(low << 32 | high).second)
-        graph.edges.emplace_back(static_cast<uint32_t>(ends[0]), static_cast<uint32_t>(ends[1]));
+    const std::string_view label_text = trimmed(rest);
+    std::string label = label_text.empty() ? std::string() : joined_token(label_text);
+    auto [seen, is_new] = edges_seen_.emplace(low << 32 | high, graph.edges.size());
+    if (is_new) graph.edges.emplace_back(static_cast<uint32_t>(ends[0]), static_cast<uint32_t>(ends[1]));
+    if (label.empty()) {
+        if (is_new && !graph.edge_labels.empty()) graph.edge_labels.emplace_back();
+        return {};
+    }
+    // Labels are kept only once an edge has one; an edge written again
+    // unlabelled keeps its label, with another label it is an error.
+    graph.edge_labels.resize(graph.edges.size());
+    std::string& kept = graph.edge_labels[seen->second];
+    if (!kept.empty() && kept != label)
+        return "edge " + std::to_string(low) + " " + std::to_string(high) + " is given two labels, '" + kept + "' and '" +
+               label + "'";
+    kept = std::move(label);
     return {};
 }
 
@@ -117,6 +131,7 @@ GspanReader::Next GspanReader::next(GraphRecord& graph, RecordProblem& problem) 
     graph.name = id.empty() ? std::to_string(records_ - 1) : joined_token(id);
     graph.labels.clear();
     graph.edges.clear();
+    graph.edge_labels.clear();
     edges_seen_.clear();
     problem.name = graph.name;
 

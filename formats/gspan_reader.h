@@ -20,7 +20,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "formats/byte_range.h"
 #include "formats/file_lines.h"
@@ -63,7 +63,7 @@ private:
     uint64_t t_line_offset_ = 0;
     ByteRange range_;
     uint64_t records_ = 0;
-    std::unordered_set<uint64_t> edges_seen_;
+    std::unordered_map<uint64_t, std::size_t> edges_seen_;  // an edge's place in the record
 };
 
 }  // namespace omvik

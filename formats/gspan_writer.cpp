@@ -21,12 +21,19 @@ bool append_gspan_graph(std::string& out, const GraphRecord& graph, uint64_t pos
         out += graph.labels[i];
         out += '\n';
     }
-    for (const auto& [u, v] : graph.edges) {
+    for (std::size_t i = 0; i < graph.edges.size(); ++i) {
+        const auto [u, v] = graph.edges[i];
         out += "e ";
         append_decimal(out, std::min(u, v));
         out += ' ';
         append_decimal(out, std::max(u, v));
-        out += " 0\n";
+        // An unlabelled edge has no label field: a written 0 would read back
+        // as the label 0.
+        if (!graph.edge_labels.empty() && !graph.edge_labels[i].empty()) {
+            out += ' ';
+            out += graph.edge_labels[i];
+        }
+        out += '\n';
     }
     return true;
 }

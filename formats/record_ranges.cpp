@@ -4,8 +4,8 @@
 
 #include <string_view>
 
+#include "engine/indexing/index_format.h"
 #include "formats/byte_input.h"
-#include "indexing/index_format.h"
 
 namespace omvik {
 

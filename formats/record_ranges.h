@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/problem.h"
+#include "engine/io/output_buffer.h"
+#include "engine/io/problem.h"
 #include "formats/byte_range.h"
-#include "indexing/output_buffer.h"
 
 namespace omvik {
 

@@ -1,6 +1,7 @@
 #include "formats/text_database_writer.h"
 
 #include "formats/decimal_text.h"
+#include "engine/reader/edge_labels.h"
 
 namespace omvik {
 
@@ -18,10 +19,14 @@ bool append_text_graph(std::string& out, const GraphRecord& graph) {
     out += '\n';
     append_decimal(out, graph.edges.size());
     out += '\n';
-    for (const auto& [u, v] : graph.edges) {
-        append_decimal(out, u);
+    for (std::size_t i = 0; i < graph.edges.size(); ++i) {
+        append_decimal(out, graph.edges[i].first);
         out += ' ';
-        append_decimal(out, v);
+        append_decimal(out, graph.edges[i].second);
+        if (!graph.edge_labels.empty() && !graph.edge_labels[i].empty()) {
+            out += kEdgeLabelSeparator;
+            out += graph.edge_labels[i];
+        }
         out += '\n';
     }
     return true;

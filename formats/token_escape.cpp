@@ -1,6 +1,6 @@
 #include "formats/token_escape.h"
 
-#include "reader/c_number.h"
+#include "engine/reader/c_number.h"
 
 namespace omvik {
 

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "reader/c_number.h"
+#include "engine/reader/c_number.h"
 
 namespace omvik {
 

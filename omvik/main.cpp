@@ -3,10 +3,10 @@
 #include <cstring>
 #include <exception>
 
-#include "cli/standard_streams.h"
-#include "closed_standard_streams.h"
-#include "command_line.h"
-#include "version.h"
+#include "engine/io/closed_standard_streams.h"
+#include "engine/io/standard_streams.h"
+#include "omvik/commands/command_line.h"
+#include "omvik/commands/version.h"
 
 int main(int argc, char** argv) {
     omvik::note_closed_standard_streams();

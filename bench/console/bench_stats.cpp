@@ -7,9 +7,9 @@
 #include <fstream>
 #include <string>
 
-#include "paths/index_streams.h"
-#include "query/candidate_search.h"
-#include "query/mapped_index.h"
+#include "engine/paths/index_streams.h"
+#include "engine/query/candidate_search.h"
+#include "engine/query/mapped_index.h"
 
 namespace {
 

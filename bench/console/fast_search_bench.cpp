@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "query/fast_search.h"
-#include "query/omvk_match.h"
-#include "reader/graph_reader.h"
+#include "engine/reader/graph_reader.h"
+#include "engine/verify/fast_search.h"
+#include "engine/verify/omvk_match.h"
 
 namespace {
 

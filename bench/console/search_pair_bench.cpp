@@ -23,11 +23,11 @@
 #include <string>
 #include <vector>
 
-#include "pair_bench.h"
-#include "query/fast_search.h"
-#include "query/omvk_match.h"
-#include "reader/compact_graph.h"
-#include "reader/graph_reader.h"
+#include "bench/common/pair_bench.h"
+#include "engine/reader/compact_graph.h"
+#include "engine/reader/graph_reader.h"
+#include "engine/verify/fast_search.h"
+#include "engine/verify/omvk_match.h"
 
 namespace {
 

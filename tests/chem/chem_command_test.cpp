@@ -10,8 +10,8 @@
 #include <regex>
 #include <string>
 
-#include "chem_test_data.h"
-#include "test_support.h"
+#include "tests/chem/chem_test_data.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -40,8 +40,8 @@ const char* const kMolecules =
     "[H][H] hydrogen\n";
 
 const char* const kMoleculesText =
-    "#phenol\n7\nC C C C C C O\n7\n0 1\n0 5\n1 2\n2 3\n3 4\n4 5\n5 6\n"
-    "#ethyl%20alcohol\n3\nC C O\n2\n0 1\n1 2\n"
+    "#phenol\n7\nC C C C C C O\n7\n0 1::\n0 5::\n1 2::\n2 3::\n3 4::\n4 5::\n5 6:-\n"
+    "#ethyl%20alcohol\n3\nC C O\n2\n0 1:-\n1 2:-\n"
     "#3\n2\nNa Cl\n0\n";
 
 const std::string kBrokenLine =
@@ -182,7 +182,9 @@ TEST(ChemCommand, KeepsTheConversionAndRefusesItStale) {
     EXPECT_EQ(read_file(dir.file("mols.smi.omvik.txt")), kMoleculesText);
     EXPECT_TRUE(fs::exists(dir.file("mols.smi.omvik.txt.index")));
     EXPECT_NE(read_file(dir.file("mols.smi.omvik.stamp")).find("from smiles\n"), std::string::npos);
-    EXPECT_EQ(omvik_in(dir, "query mols.smi --smiles CCO --graphs").out, "0\t0\n0\t1\n");
+    // Bonds match by type: phenol's aromatic C:C is no C-C.
+    EXPECT_EQ(omvik_in(dir, "query mols.smi --smiles CCO --graphs").out, "0\t1\n");
+    EXPECT_EQ(omvik_in(dir, "query mols.smi --smiles CCO --graphs --edge-labels ignore").out, "0\t0\n0\t1\n");
 
     const std::string advice = "; add --build to make it again\n";
     const RunResult relabelled = omvik_in(dir, "query --atom-label element+aromatic mols.smi --smiles CCO");
@@ -212,7 +214,7 @@ TEST(ChemCommand, KeepsTheConversionAndRefusesItStale) {
 
     const RunResult remade = omvik_in(dir, "query --build mols.smi --smiles CCCC --graphs --names");
     EXPECT_EQ(remade.status, 0) << remade.err;
-    EXPECT_EQ(remade.out, "0\tphenol\n0\tbutane\n");
+    EXPECT_EQ(remade.out, "0\tbutane\n");
     EXPECT_EQ(without_summary(remade.err), kBrokenLine + "; skipped\n" + kHydrogenLine + "; skipped\n");
     // A build always makes a stale conversion again.
     std::ofstream(dir.file("mols.smi"), std::ios::app) << "CCCCC pentane\n";

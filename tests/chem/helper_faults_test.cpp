@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "test_support.h"
+#include "tests/support/test_support.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <regex>
 #include <string>
 
-#include "test_support.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -41,9 +41,9 @@ TEST(KeptMoleculesCommand, KeepsTheMoleculesTheValenceCheckRejectsAndCountsThem)
     const ts::RunResult run = omvik_in(dir, "convert mols.smi -o mols.txt");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(ts::read_file(dir.file("mols.txt")),
-              "#pentavalent%20carbon\n6\nC C C C C C\n5\n0 1\n0 2\n0 3\n0 4\n0 5\n"
-              "#nine\n10\nAl C C C C C C C C C\n9\n0 1\n0 2\n0 3\n0 4\n0 5\n0 6\n0 7\n0 8\n0 9\n"
-              "#ethanol\n3\nC C O\n2\n0 1\n1 2\n");
+              "#pentavalent%20carbon\n6\nC C C C C C\n5\n0 1:-\n0 2:-\n0 3:-\n0 4:-\n0 5:-\n"
+              "#nine\n10\nAl C C C C C C C C C\n9\n0 1:-\n0 2:-\n0 3:-\n0 4:-\n0 5:-\n0 6:-\n0 7:-\n0 8:-\n0 9:-\n"
+              "#ethanol\n3\nC C O\n2\n0 1:-\n1 2:-\n");
     EXPECT_TRUE(std::regex_match(
         run.err, std::regex("omvik: mols.smi: record 2 'bad' \\(line 2\\): RDKit rejects it: Can't kekulize mol[^\n]*; "
                             "skipped\nconverted 3 graphs, 1 record skipped, 2 records read without valence checks, "
@@ -87,7 +87,7 @@ TEST(KeptMoleculesCommand, RefusesARecordHoldingANulAndARingTooLargeForRdkit) {
     for (const char* jobs : {"-j 1", "-j 3"}) {
         const ts::RunResult run = omvik_in(dir, std::string("convert ") + jobs + " mols.smi -o mols.txt");
         EXPECT_EQ(run.status, 0) << jobs;
-        EXPECT_EQ(ts::read_file(dir.file("mols.txt")), "#ethanol\n3\nC C O\n2\n0 1\n1 2\n") << jobs;
+        EXPECT_EQ(ts::read_file(dir.file("mols.txt")), "#ethanol\n3\nC C O\n2\n0 1:-\n1 2:-\n") << jobs;
         EXPECT_TRUE(std::regex_match(
             run.err, std::regex("omvik: mols.smi: record 1 'cut' \\(line 1\\): holds a NUL byte, which no molecule's "
                                 "text holds; skipped\n"
@@ -136,10 +136,12 @@ TEST(KeptMoleculesCommand, ReadsQueryFilesInTheFormatQueryFromNamesAndTheDatabas
     ts::write_file(dir.file("mols.txt"), "#ethanol 3 C C O 2 0 1 1 2\n#methane 1 C 0\n");
     ts::write_file(dir.file("q.smi.txt"), "CO methanol\n");
     ASSERT_EQ(omvik_in(dir, "build -q mols.txt").status, 0);
-    const ts::RunResult as_smiles = omvik_in(dir, "query mols.txt q.smi.txt --query-from smiles --graphs --names");
+    // The text database has no bond labels for a SMILES query's to meet.
+    const ts::RunResult as_smiles =
+        omvik_in(dir, "query mols.txt q.smi.txt --query-from smiles --bond-label none --graphs --names");
     EXPECT_EQ(as_smiles.status, 0) << as_smiles.err;
     EXPECT_EQ(as_smiles.out, "0\tethanol\n");
-    EXPECT_EQ(as_smiles.out, omvik_in(dir, "query mols.txt --smiles CO --graphs --names").out);
+    EXPECT_EQ(as_smiles.out, omvik_in(dir, "query mols.txt --smiles CO --bond-label none --graphs --names").out);
     EXPECT_FALSE(fs::exists(dir.file("mols.txt.omvik.txt")));
 }
 

@@ -20,9 +20,9 @@
 
 #include "chem/rdkit_log_capture.h"
 #include "chem/record_conversion.h"
-#include "chem_test_data.h"
 #include "formats/sd_records.h"
 #include "formats/smiles_line.h"
+#include "tests/chem/chem_test_data.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "formats/byte_input.h"
 #include "formats/file_lines.h"
-#include "test_support.h"
+#include "tests/support/test_support.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "formats/conversion_stamp.h"
 
@@ -29,14 +30,14 @@ TEST(ConversionStamp, RecordsTheSettingsTheFormatReads) {
     settings.name_field = "Compound ID";
     EXPECT_EQ(ConversionStamp::of(source_file(12, 1700000000, 5), "", GraphFormat::sdf, settings, "2022.09.3").text(),
               "omvik conversion stamp 1\nsize 12\nmodified 1700000000.000000005\nfrom sdf\nname-field Compound%20ID\n"
-              "atom-label element\nkeep-hydrogens no\nrdkit 2022.09.3\nvalence-check retried-without\n");
+              "atom-label element\nkeep-hydrogens no\nbond-label type\nrdkit 2022.09.3\nvalence-check retried-without\n");
     settings.atom_label = omvik::AtomLabel::element_charge;
     settings.keep_hydrogens = true;
     settings.name_column = 1;
     settings.smiles_column = 2;
     EXPECT_EQ(ConversionStamp::of(source_file(3, 9, 123456789), "", GraphFormat::smiles, settings, "2022.09.3").text(),
               "omvik conversion stamp 1\nsize 3\nmodified 9.123456789\nfrom smiles\nsmiles-column 2\nname-column 1\n"
-              "atom-label element+charge\nkeep-hydrogens yes\nrdkit 2022.09.3\nvalence-check retried-without\n");
+              "atom-label element+charge\nkeep-hydrogens yes\nbond-label type\nrdkit 2022.09.3\nvalence-check retried-without\n");
     // gspan depends on nothing but its file; the path is recorded when given,
     // the conversion's own size and time when it is made.
     EXPECT_EQ(ConversionStamp::of(source_file(3, 9, 0), "/data/a b.gspan", GraphFormat::gspan, settings, "")
@@ -95,14 +96,18 @@ TEST(ConversionStamp, NamesTheFirstFieldThatDiffers) {
     ASSERT_TRUE(fewer);
     EXPECT_EQ(fewer->key, "extra");
     EXPECT_EQ(fewer->current, "");
-    // A stamp written before the valence rule was recorded.
-    const auto older = omvik::first_difference(
-        *ConversionStamp::parse("omvik conversion stamp 1\nsize 10\nmodified 20.000000030\nfrom smiles\n"
-                                "smiles-column 1\nname-column 2\natom-label element\nkeep-hydrogens no\n"
-                                "rdkit 2022.09.3\n"),
-        recorded);
-    ASSERT_TRUE(older);
-    EXPECT_EQ(older->key, "valence-check");
+    // Stamps written before bond labels, and before the valence rule, were recorded.
+    const std::string settings = "omvik conversion stamp 1\nsize 10\nmodified 20.000000030\nfrom smiles\n"
+                                 "smiles-column 1\nname-column 2\natom-label element\nkeep-hydrogens no\n";
+    const std::pair<std::string, std::string> older_stamps[] = {
+        {settings + "rdkit 2022.09.3\n", "bond-label"},
+        {settings + "bond-label type\nrdkit 2022.09.3\n", "valence-check"},
+    };
+    for (const auto& [older, key] : older_stamps) {
+        const auto difference = omvik::first_difference(*ConversionStamp::parse(older), recorded);
+        ASSERT_TRUE(difference) << older;
+        EXPECT_EQ(difference->key, key);
+    }
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "test_support.h"
+#include "tests/support/test_support.h"
 
 namespace {
 

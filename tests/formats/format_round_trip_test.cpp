@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "test_support.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -63,13 +63,16 @@ TEST(FormatRoundTrip, AnyDeclaredTextGivesTheSameIndexThroughGspan) {
 
 TEST(FormatRoundTrip, TextOmvikWroteComesBackByteForByteThroughGspan) {
     TempDir dir;
-    // Edges out of order and repeated, nodes declared by 'v' lines.
+    // Edges out of order and repeated, nodes declared by 'v' lines, labels
+    // that need escaping, an edge without one.
     write_file(dir.file("set.gspan"),
-               "t # a\nv 0 C\nv 1 O\nv 2 N\ne 2 1 1\ne 0 1 1\ne 1 0 2\ne 2 2 1\nt # b\nv 0 100%\nv 1 #x\ne 1 0 0\n");
+               "t # a\nv 0 C\nv 1 O\nv 2 N\ne 2 1 1\ne 0 1 a b\ne 1 0 a b\ne 2 2 1\nt # b\nv 0 100%\nv 1 #x\ne 1 0\n");
     ASSERT_EQ(omvik_in(dir, "convert -q set.gspan -o first.txt").status, 0);
     ASSERT_EQ(omvik_in(dir, "convert -q first.txt -o again.gspan").status, 0);
     ASSERT_EQ(omvik_in(dir, "convert -q again.gspan -o second.txt").status, 0);
-    EXPECT_EQ(read_file(dir.file("first.txt")), "#a\n3\nC O N\n3\n0 1\n1 2\n2 2\n#b\n2\n100% #x\n1\n0 1\n");
+    EXPECT_EQ(read_file(dir.file("first.txt")), "#a\n3\nC O N\n3\n0 1:a%20b\n1 2:1\n2 2:1\n#b\n2\n100% #x\n1\n0 1\n");
+    EXPECT_EQ(read_file(dir.file("again.gspan")),
+              "t # a\nv 0 C\nv 1 O\nv 2 N\ne 0 1 a%20b\ne 1 2 1\ne 2 2 1\nt # b\nv 0 100%\nv 1 #x\ne 0 1\nt # -1\n");
     EXPECT_EQ(read_file(dir.file("second.txt")), read_file(dir.file("first.txt")));
 }
 
@@ -77,13 +80,14 @@ TEST(FormatRoundTrip, BuildAndQueryReadGspanAndNameGraphsByTheSetsIds) {
     TempDir dir;
     write_file(dir.file("set.gspan"),
                "t # 17\nv 0 C\nv 1 O\ne 0 1 1\nt # 40\nv 0 C\nt # 98\nv 0 O\nv 1 C\ne 1 0 2\nt # -1\n");
-    write_file(dir.file("q.gspan"), "t # q\nv 0 O\nv 1 C\ne 0 1 0\n");
+    // An unlabelled query edge meets every edge.
+    write_file(dir.file("q.gspan"), "t # q\nv 0 O\nv 1 C\ne 0 1\nt # q2\nv 0 O\nv 1 C\ne 0 1 2\n");
     const RunResult build = omvik_in(dir, "build set.gspan");
     EXPECT_EQ(build.status, 0) << build.err;
     EXPECT_TRUE(read_file(dir.file("set.gspan.omvik.stamp")).find("from gspan\n") != std::string::npos);
     const RunResult query = omvik_in(dir, "query set.gspan q.gspan --graphs --names");
     EXPECT_EQ(query.status, 0) << query.err;
-    EXPECT_EQ(query.out, "0\t17\n0\t98\n");
+    EXPECT_EQ(query.out, "0\t17\n0\t98\n1\t98\n");
     EXPECT_EQ(query.err, "");
 }
 

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "graph_file_conversion.h"
-#include "test_support.h"
+#include "omvik/convert/graph_file_conversion.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ TEST(GraphFileConversion, WritesTextAsGspanEachEdgeOnceFromItsLowerEnd) {
     EXPECT_TRUE(outcome.converted);
     EXPECT_EQ(
         outcome.written,
-        "t # g0\nv 0 C\nv 1 C\nv 2 O\ne 0 1 0\ne 1 2 0\nt # g1\nv 0 Na\ne 0 0 0\nt # g2\nv 0 #x\nv 1 100%\nt # -1\n");
+        "t # g0\nv 0 C\nv 1 C\nv 2 O\ne 0 1\ne 1 2\nt # g1\nv 0 Na\ne 0 0\nt # g2\nv 0 #x\nv 1 100%\nt # -1\n");
     EXPECT_EQ(outcome.said, "");
     EXPECT_EQ(outcome.counts.graphs, 3u);
 }
@@ -89,7 +89,7 @@ TEST(GraphFileConversion, WritesGspanAsTextSkippingBadRecords) {
     const Outcome skipped = convert("set.gspan", "t # 1\nv 0 C\nv 1 O\ne 0 1 2\nt # 2\nv 0 C\ne 0 3 1\nt # 3\n",
                                     GraphFormat::gspan, GraphFormat::text);
     EXPECT_TRUE(skipped.converted);
-    EXPECT_EQ(skipped.written, "#1\n2\nC O\n1\n0 1\n");
+    EXPECT_EQ(skipped.written, "#1\n2\nC O\n1\n0 1:2\n");
     EXPECT_EQ(
         skipped.said,
         "omvik: set.gspan: record 2 '2' (line 7): an 'e' line names node 3, which no 'v' line before it declares; "

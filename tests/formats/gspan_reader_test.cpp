@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "formats/gspan_reader.h"
-#include "test_support.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -27,7 +27,10 @@ std::string shown(const GraphRecord& graph) {
     std::string text = "graph " + graph.name;
     for (const std::string& label : graph.labels) text += " " + label;
     text += " |";
-    for (auto [u, v] : graph.edges) text += " " + std::to_string(u) + "-" + std::to_string(v);
+    for (std::size_t i = 0; i < graph.edges.size(); ++i) {
+        text += " " + std::to_string(graph.edges[i].first) + "-" + std::to_string(graph.edges[i].second);
+        if (!graph.edge_labels.empty() && !graph.edge_labels[i].empty()) text += ":" + graph.edge_labels[i];
+    }
     return text;
 }
 
@@ -61,10 +64,11 @@ std::vector<std::string> read_all(const std::string& bytes) {
 
 using Items = std::vector<std::string>;
 
-TEST(GspanReader, ReadsGraphsKeepingEachEdgeOnceAndDroppingEdgeLabels) {
-    EXPECT_EQ(read_all("t # 0\nv 0 C\nv 1 O\nv 2 N\ne 0 1 1\ne 1 0 2\ne 1 2\ne 2 2 1\ne 1 2 3\n"
-                       "t # mol-7\nv 0 S\n"),
-              (Items{"graph 0 C O N | 0-1 1-2 2-2", "graph mol-7 S |", "end"}));
+TEST(GspanReader, ReadsGraphsKeepingEachEdgeOnceWithItsLabel) {
+    // An edge written again, either way round, unlabelled or with its label, is the same edge.
+    EXPECT_EQ(read_all("t # 0\nv 0 C\nv 1 O\nv 2 N\ne 0 1 1\ne 1 0 1\ne 1 2\ne 2 2 a b\ne 2 1 3\ne 0 1\n"
+                       "t # mol-7\nv 0 S\nt # plain\nv 0 C\nv 1 C\ne 0 1\n"),
+              (Items{"graph 0 C O N | 0-1:1 1-2:3 2-2:a%20b", "graph mol-7 S |", "graph plain C C | 0-1", "end"}));
 }
 
 TEST(GspanReader, TakesBlankLinesCarriageReturnsAndTheEndLine) {
@@ -105,6 +109,7 @@ TEST(GspanReader, SaysEachBadRecordAndGoesOnAtTheNextGraph) {
         {"v 0 C\nx 1 2\n", "bad 2 line 5 bad: expected a 'v' or an 'e' line, found 'x'"},
         {"", "bad 2 line 3 bad: has no node (no 'v' line)"},
         {"e 0 0\n", "bad 2 line 4 bad: an 'e' line names node 0, which no 'v' line before it declares"},
+        {"v 0 C\nv 1 C\ne 0 1 1\ne 1 0 2\n", "bad 2 line 7 bad: edge 0 1 is given two labels, '1' and '2'"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(read_all("t # good\nv 0 C\nt # bad\n" + c.record + "t # next\nv 0 N\n"),

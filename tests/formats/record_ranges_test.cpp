@@ -12,7 +12,7 @@
 #include "formats/gspan_reader.h"
 #include "formats/record_ranges.h"
 #include "formats/sd_records.h"
-#include "test_support.h"
+#include "tests/support/test_support.h"
 
 namespace omvik {
 

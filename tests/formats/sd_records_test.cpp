@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "formats/sd_records.h"
-#include "test_support.h"
+#include "tests/support/test_support.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 
 #include "formats/sd_records.h"
 #include "formats/smiles_line.h"
-#include "fuzz_input_file.h"
+#include "tests/fuzz/fuzz_input_file.h"
 
 namespace {
 

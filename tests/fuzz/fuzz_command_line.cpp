@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "command_line.h"
-#include "quiet_streams.h"
+#include "omvik/commands/command_line.h"
+#include "tests/fuzz/quiet_streams.h"
 
 
 namespace {

@@ -1,8 +1,10 @@
 // Any bytes as a database: read every graph, index it with both walks (the
 // counted and the literal one must give the same index), skip through it
-// with gotoGraph (over the file and over bytes held in memory), and write
-// the index. Must not crash, hang or run into undefined behaviour.
+// with gotoGraph (over the file and over bytes held in memory), write the
+// index, and read the edge labels. Must not crash, hang or run into
+// undefined behaviour.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -13,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "fuzz_input_file.h"
-#include "indexing/build_driver.h"
-#include "paths/graph_visitor.h"
-#include "paths/index_streams.h"
-#include "reader/graph_offsets.h"
+#include "engine/indexing/build_driver.h"
+#include "engine/paths/graph_visitor.h"
+#include "engine/paths/index_streams.h"
+#include "engine/reader/graph_offsets.h"
+#include "tests/fuzz/fuzz_input_file.h"
 
 namespace {
 
@@ -90,6 +92,36 @@ void check_arrays(const std::string& path) {
         if (describe_arrays(read, array_labels) != describe_arrays(converted, console_labels)) std::abort();
     }
     if (console_reader.last_stop() != array_reader.last_stop()) std::abort();
+}
+
+// Reading edge labels changes no graph: the same arrays as without, each
+// entry's label that of its reverse entry; reading stops where it stops
+// without labels, or earlier on a label it refuses.
+void check_edge_labels(const std::string& path) {
+    std::ifstream plain_in(path), labelled_in(path);
+    LabelMap plain_labels, labelled_labels;
+    omvik::EdgeLabelIds ids;
+    GraphReader_gff plain(plain_labels, plain_in), labelled(labelled_labels, labelled_in);
+    labelled.learn_edge_labels(ids);
+    omvik::CompactGraph a, b;
+    for (;;) {
+        const bool more = plain.readGraph(a);
+        const bool read = labelled.readGraph(b);
+        const omvik::ReadStop stop = labelled.last_stop();
+        if (!read && (stop == omvik::ReadStop::empty_edge_label || stop == omvik::ReadStop::edge_label_clash)) return;
+        if (more != read) std::abort();
+        if (!more) break;
+        if (describe_arrays(a, plain_labels) != describe_arrays(b, labelled_labels)) std::abort();
+        if (!b.has_edge_labels()) continue;
+        if (b.edge_label.size() != b.adjacent.size() || b.loop_label.size() != b.size()) std::abort();
+        for (uint32_t i = 0; i < b.size(); ++i)
+            for (uint32_t k = b.first[i]; k < b.first[i + 1]; ++k) {
+                const uint32_t j = b.adjacent[k];
+                const uint32_t* back = std::lower_bound(b.adjacent.data() + b.first[j], b.adjacent.data() + b.first[j + 1], i);
+                if (b.edge_label[k] != b.edge_label[static_cast<std::size_t>(back - b.adjacent.data())]) std::abort();
+            }
+    }
+    if (plain.last_stop() != labelled.last_stop()) std::abort();
 }
 
 std::vector<std::string> read_sequentially(const std::string& path) {
@@ -167,5 +199,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check_skipping(path, graphs);
     check_held(path, graphs);
     check_arrays(path);
+    check_edge_labels(path);
     return 0;
 }

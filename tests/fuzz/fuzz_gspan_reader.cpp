@@ -1,7 +1,7 @@
 // Any bytes as a gspan file: every record is read as a graph, said as bad,
 // or the file is refused; the reader must end, and must not crash or run
 // into undefined behaviour. What it gives must hold together: labels and
-// names are single tokens, edges join declared nodes, each once. Written in
+// names are single tokens, edges join declared nodes, each once, with its label. Written in
 // the text format, the graphs read back the same with the engine's reader;
 // written as gspan, they read back the same with this reader. Each record
 // lies where its range says, from its 't' line on, after the one before.
@@ -11,15 +11,17 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
+#include "engine/reader/graph_reader.h"
 #include "formats/graph_writer.h"
 #include "formats/gspan_reader.h"
-#include "fuzz_input_file.h"
-#include "reader/graph_reader.h"
+#include "tests/fuzz/fuzz_input_file.h"
 
 namespace {
 
@@ -100,12 +102,16 @@ void write(const std::vector<GraphRecord>& graphs, omvik::GraphFormat format, co
     writer.finish();
 }
 
-// The graphs as sets of edges between labelled nodes, the form both readers must agree on.
-using Shape = std::pair<std::vector<std::string>, std::set<std::pair<uint32_t, uint32_t>>>;
+// The graphs as sets of labelled edges between labelled nodes, the form both
+// readers must agree on ("" for an edge without a label).
+using Shape = std::pair<std::vector<std::string>, std::set<std::tuple<uint32_t, uint32_t, std::string>>>;
 
 Shape shape_of(const GraphRecord& graph) {
     Shape shape{graph.labels, {}};
-    for (auto [u, v] : graph.edges) shape.second.insert({std::min(u, v), std::max(u, v)});
+    for (std::size_t i = 0; i < graph.edges.size(); ++i) {
+        auto [u, v] = graph.edges[i];
+        shape.second.insert({std::min(u, v), std::max(u, v), graph.edge_labels.empty() ? "" : graph.edge_labels[i]});
+    }
     return shape;
 }
 
@@ -114,6 +120,8 @@ void check_text_reading(const std::vector<GraphRecord>& graphs, const std::strin
     LabelMap labels;
     GraphReader_gff reader(labels, in);
     reader.keep_names(true);
+    omvik::EdgeLabelIds edge_ids;
+    reader.learn_edge_labels(edge_ids);
     std::size_t next = 0;
     for (;; ++next) {
         MstlGraph graph(reader.next_graph);
@@ -121,13 +129,16 @@ void check_text_reading(const std::vector<GraphRecord>& graphs, const std::strin
         if (next >= graphs.size() || reader.graph_name() != graphs[next].name) std::abort();
         std::vector<std::string> texts(labels.ids.size());
         for (const auto& [text, id] : labels.ids) texts[static_cast<std::size_t>(id)] = text;
+        std::map<std::pair<int, int>, std::string> edge_labels;
+        for (const omvik::LabelledEdge& edge : reader.edge_labels()) edge_labels[{edge.a, edge.b}] = edge_ids.text(edge.label);
         Shape shape;
         for (const auto& [number, node] : graph.nodes) {
             if (node.label < 0) std::abort();
             shape.first.push_back(texts[static_cast<std::size_t>(node.label)]);
             for (int neighbour : node.out_neigh)
                 if (neighbour >= number)
-                    shape.second.insert({static_cast<uint32_t>(number), static_cast<uint32_t>(neighbour)});
+                    shape.second.insert({static_cast<uint32_t>(number), static_cast<uint32_t>(neighbour),
+                                         edge_labels[{number, neighbour}]});
         }
         if (shape != shape_of(graphs[next])) std::abort();
     }

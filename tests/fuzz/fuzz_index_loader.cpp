@@ -9,11 +9,11 @@
 #include <fstream>
 #include <string>
 
-#include "fuzz_input_file.h"
-#include "fuzz_query_tree.h"
-#include "paths/index_streams.h"
-#include "query/candidate_search.h"
-#include "query/mapped_index.h"
+#include "engine/paths/index_streams.h"
+#include "engine/query/candidate_search.h"
+#include "engine/query/mapped_index.h"
+#include "tests/fuzz/fuzz_input_file.h"
+#include "tests/fuzz/fuzz_query_tree.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string& path = write_input_file(data, size);

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "fuzz_input_file.h"
-#include "fuzz_query_tree.h"
-#include "indexing/index_format.h"
-#include "query/candidate_search.h"
-#include "query/index_sidecar.h"
-#include "query/mapped_index.h"
+#include "engine/indexing/index_format.h"
+#include "engine/query/candidate_search.h"
+#include "engine/query/index_sidecar.h"
+#include "engine/query/mapped_index.h"
+#include "tests/fuzz/fuzz_input_file.h"
+#include "tests/fuzz/fuzz_query_tree.h"
 
 namespace {
 

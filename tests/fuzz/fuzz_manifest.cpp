@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "fuzz_input_file.h"
-#include "manifest.h"
+#include "omvik/shards/manifest.h"
+#include "tests/fuzz/fuzz_input_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 1 << 16) return 0;  // longer manifests only take longer

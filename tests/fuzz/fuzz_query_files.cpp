@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "fuzz_input_file.h"
-#include "query_files.h"
-#include "quiet_streams.h"
-#include "reporter.h"
+#include "omvik/output/reporter.h"
+#include "omvik/query/query_files.h"
+#include "tests/fuzz/fuzz_input_file.h"
+#include "tests/fuzz/quiet_streams.h"
 
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "paths/ocp_tree.h"
+#include "engine/paths/ocp_tree.h"
 
 inline void fill_query(OCPTree& query) {
     for (int32_t a = 0; a < 4; ++a) {

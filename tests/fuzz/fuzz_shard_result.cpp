@@ -14,9 +14,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "fuzz_input_file.h"
-#include "record_fields.h"
-#include "shard_results.h"
+#include "omvik/output/record_fields.h"
+#include "omvik/shards/shard_results.h"
+#include "tests/fuzz/fuzz_input_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 1 << 16) return 0;  // longer files only take longer

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "closest_word.h"
+#include "omvik/commands/closest_word.h"
 
 namespace {
 

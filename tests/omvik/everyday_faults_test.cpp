@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "test_support.h"
+#include "tests/support/test_support.h"
 
 using namespace testing_support;
 

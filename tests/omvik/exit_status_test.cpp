@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "exit_status.h"
+#include "omvik/output/exit_status.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "human_numbers.h"
+#include "omvik/output/human_numbers.h"
 
 using namespace omvik;
 

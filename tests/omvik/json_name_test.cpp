@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "json_text.h"
+#include "omvik/output/json_text.h"
 
 namespace {
 

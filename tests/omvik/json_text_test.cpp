@@ -8,8 +8,8 @@
 #include <random>
 #include <string>
 
-#include "json_text.h"
-#include "test_support.h"
+#include "omvik/output/json_text.h"
+#include "tests/support/test_support.h"
 
 using namespace testing_support;
 

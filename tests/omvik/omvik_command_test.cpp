@@ -21,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-#include "test_support.h"
+#include "tests/support/test_support.h"
 
 using namespace testing_support;
 namespace fs = std::filesystem;

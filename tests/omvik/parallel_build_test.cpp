@@ -2,7 +2,7 @@
 // and the places it notes for the sidecar (every record, every graph) are
 // those that reading the index whole and scanning the database find.
 
-#include "parallel_build.h"
+#include "omvik/build/parallel_build.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -13,16 +13,16 @@
 #include <string>
 #include <vector>
 
-#include "cli/file_descriptor.h"
-#include "cli/input_file.h"
-#include "indexing/shared_build.h"
-#include "paths/counting_listeners.h"
-#include "paths/graph_visitor.h"
-#include "paths/ocp_tree.h"
-#include "progress_line.h"
-#include "query/mapped_index.h"
-#include "reader/graph_offsets.h"
-#include "test_support.h"
+#include "engine/indexing/index_build.h"
+#include "engine/io/file_descriptor.h"
+#include "engine/io/input_file.h"
+#include "engine/paths/counting_listeners.h"
+#include "engine/paths/graph_visitor.h"
+#include "engine/paths/ocp_tree.h"
+#include "engine/query/mapped_index.h"
+#include "engine/reader/graph_offsets.h"
+#include "omvik/output/progress_line.h"
+#include "tests/support/test_support.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <memory>
 #include <string>
 
-#include "progress_line.h"
+#include "omvik/output/progress_line.h"
 
 using namespace omvik;
 using Clock = ProgressLine::Clock;

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "test_support.h"
+#include "tests/support/test_support.h"
 
 using namespace testing_support;
 namespace fs = std::filesystem;
@@ -102,7 +102,7 @@ struct FormatCase {
 
 const std::vector<FormatCase> kFormatCases = {
     {"SD records with their data fields, one skipped before them, the last without a newline", "mols.sdf",
-     std::string(kEthanolRecord) + kHydrogenRecord + kMethaneRecord + kFormamideRecord, "--smiles CO",
+     std::string(kEthanolRecord) + kHydrogenRecord + kMethaneRecord + kFormamideRecord, "--smiles CO --bond-label none",
      std::string(kEthanolRecord) + kFormamideRecord + "\n", 0, true},
     // A graph both queries match is written once, in graph order, whatever
     // order the queries find them in.

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "commands.h"
-#include "database_part.h"
-#include "exit_status.h"
-#include "query_files.h"
-#include "query_runner.h"
-#include "reporter.h"
-#include "test_support.h"
+#include "omvik/options.h"
+#include "omvik/output/exit_status.h"
+#include "omvik/output/reporter.h"
+#include "omvik/query/database_part.h"
+#include "omvik/query/query_files.h"
+#include "omvik/query/query_runner.h"
+#include "tests/support/test_support.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "indexing/output_buffer.h"
-#include "result_writer.h"
+#include "engine/io/output_buffer.h"
+#include "omvik/output/result_writer.h"
 
 using namespace omvik;
 

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "test_support.h"
+#include "tests/support/test_support.h"
 
 using namespace testing_support;
 namespace fs = std::filesystem;

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "indexing/replacing_file.h"
-#include "test_support.h"
+#include "engine/io/replacing_file.h"
+#include "tests/support/test_support.h"
 
 using namespace testing_support;
 

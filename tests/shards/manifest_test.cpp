@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "manifest.h"
-#include "test_support.h"
+#include "omvik/shards/manifest.h"
+#include "tests/support/test_support.h"
 
 using namespace testing_support;
 

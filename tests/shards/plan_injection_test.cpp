@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "shards_test_support.h"
+#include "tests/shards/shards_test_support.h"
 
 using namespace shards_testing;
 using testing_support::read_file;

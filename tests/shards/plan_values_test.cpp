@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "shell_quote.h"
+#include "omvik/shards/shell_quote.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 
 #include <string>
 
-#include "fingerprint.h"
-#include "record_fields.h"
-#include "shard_results.h"
-#include "test_support.h"
+#include "omvik/output/record_fields.h"
+#include "omvik/shards/fingerprint.h"
+#include "omvik/shards/shard_results.h"
+#include "tests/support/test_support.h"
 
 using namespace testing_support;
 using omvik::OutputFormat;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "shards_test_support.h"
+#include "tests/shards/shards_test_support.h"
 
 using namespace shards_testing;
 using testing_support::read_file;

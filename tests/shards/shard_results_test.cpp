@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "fingerprint.h"
-#include "record_fields.h"
-#include "shard_results.h"
-#include "stats_lines.h"
-#include "test_support.h"
+#include "omvik/output/record_fields.h"
+#include "omvik/output/stats_lines.h"
+#include "omvik/shards/fingerprint.h"
+#include "omvik/shards/shard_results.h"
+#include "tests/support/test_support.h"
 
 using namespace testing_support;
 using omvik::OutputFormat;

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "fingerprint.h"
-#include "shards_test_support.h"
+#include "omvik/shards/fingerprint.h"
+#include "tests/shards/shards_test_support.h"
 
 using namespace shards_testing;
 using testing_support::read_file;

@@ -1,4 +1,4 @@
-#include "shards_test_support.h"
+#include "tests/shards/shards_test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "shell_quote.h"
-#include "test_support.h"
+#include "omvik/shards/shell_quote.h"
+#include "tests/support/test_support.h"
 
 using namespace testing_support;
 

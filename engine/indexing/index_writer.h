@@ -1,0 +1,68 @@
+#pragma once
+// Writing an index file: the dictionary section, then the tree section (the
+// reserved word and every node record in pre-order). The per-graph entries
+// of a node record depend on the program; `write_graphs_infos` is found by
+// overload for each record type.
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/io/output_buffer.h"
+#include "engine/reader/label_map.h"
+
+namespace omvik {
+
+// The objects an index file is written from and read into.
+template <class Tree>
+struct BasicOMVKIndex {
+    LabelMap& labels;
+    Tree& tree;
+    BasicOMVKIndex(LabelMap& label_map, Tree& path_tree) : labels(label_map), tree(path_tree) {}
+};
+
+// Label count, then per label in text order: text, newline, 4-byte id.
+inline void write_dictionary(OutputBuffer& out, const LabelMap& labels) {
+    out.put_u64(labels.ids.size());
+    for (const auto& [text, id] : labels.ids) {
+        out.put(text.data(), text.size());
+        out.put_byte('\n');
+        out.put_u32(static_cast<uint32_t>(id));
+    }
+}
+
+// Label, child count, then the node's per-graph entries.
+template <class Node>
+void write_node_record(OutputBuffer& out, const Node& node) {
+    out.put_u32(static_cast<uint32_t>(node.label));
+    out.put_u64(node.child_count);
+    write_graphs_infos(out, node.graphs_infos);
+}
+
+// The record of `top` and of every node below it, in pre-order, children in
+// list order. Iterative, so a deep tree cannot exhaust the call stack.
+template <class Node>
+void write_subtree(OutputBuffer& out, const Node& top) {
+    std::vector<const Node*> pending{&top};
+    while (!pending.empty()) {
+        const Node* node = pending.back();
+        pending.pop_back();
+        write_node_record(out, *node);
+        std::size_t first_child_at = pending.size();
+        for (const Node* child = node->first_child; child; child = child->next_sibling) pending.push_back(child);
+        std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(first_child_at), pending.end());
+    }
+}
+
+template <class Tree>
+void write_tree(OutputBuffer& out, const Tree& tree) {
+    out.put_u64(tree.reserved);
+    if (tree.root) write_subtree(out, *tree.root);
+}
+
+template <class Tree>
+void write_index(OutputBuffer& out, const BasicOMVKIndex<Tree>& index) {
+    write_dictionary(out, index.labels);
+    write_tree(out, index.tree);
+}
+
+}  // namespace omvik

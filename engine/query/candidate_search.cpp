@@ -1,0 +1,175 @@
+#include "engine/query/candidate_search.h"
+
+#include <algorithm>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "engine/indexing/build_driver.h"
+#include "engine/indexing/path_limit.h"
+#include "engine/paths/counting_listeners.h"
+#include "engine/paths/graph_visitor.h"
+
+namespace omvik {
+
+void build_query_tree(GraphReader& reader, OCPTree& query_tree) {
+    MstlGOnePathListener listener;
+    MstlGraphVisitor visitor(&listener);
+    BasicBuildManager<OCPTree, MstlGraphVisitor> manager(query_tree, reader, visitor, kPathLimit);
+    manager.run();
+}
+
+bool build_query_tree(MstlGraph& query_graph, OCPTree& query_tree, std::chrono::steady_clock::time_point deadline) {
+    MstlGOnePathListener listener;
+    listener.tree = &query_tree;
+    listener.graph_no = 0;
+    MstlGraphVisitor visitor(&listener);
+    // The walk from every node in turn, as run_all walks for this listener:
+    // a large query's walk alone can outlast a timeout.
+    const bool timed = deadline != std::chrono::steady_clock::time_point::max();
+    unsigned long depth = kPathLimit;
+    for (auto& entry : query_graph.nodes) {
+        if (timed && std::chrono::steady_clock::now() >= deadline) return false;
+        visitor.run(query_graph, entry.second, depth);
+    }
+    return true;
+}
+
+namespace {
+
+// The pairs of a query path's end and its database node, or nothing when a
+// query path is missing from the database.
+class PathEnds final : public OCPTreeMatchingListener {
+public:
+    std::vector<std::pair<OCPTreeNode*, OCPTreeNode*>> pairs;
+    bool missing = false;
+
+    bool matched_nodes(OCPTreeNode& query_node, OCPTreeNode& database_node) override {
+        pairs.emplace_back(&query_node, &database_node);
+        return true;
+    }
+    bool unmatched_node(OCPTreeNode&) override {
+        missing = true;
+        return false;
+    }
+};
+
+// The first position from `from` on whose graph is not below `graph`, in
+// entries that ascend: galloping on from where the last lookup ended, so
+// that k lookups in ascending order read a list of n in O(k log(n/k)).
+template <class Entries>
+std::size_t gallop(const Entries& entries, std::size_t from, int32_t graph) {
+    const std::size_t n = entries.size();
+    std::size_t low = from, high = from;
+    for (std::size_t step = 1; high < n && entries.graph(high) < graph; step *= 2) {
+        low = high + 1;
+        high = low + step;
+    }
+    high = std::min(high, n);
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (entries.graph(middle) < graph) low = middle + 1; else high = middle;
+    }
+    return low;
+}
+
+// The graphs of `entries` (ascending, the first entry of a graph counting)
+// that hold its path at least `needed` times.
+template <class Entries>
+void keep_seed(std::vector<int32_t>& kept, const Entries& entries, uint64_t needed) {
+    kept.reserve(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const int32_t graph = entries.graph(i);
+        if (i > 0 && graph == entries.graph(i - 1)) continue;
+        if (entries.count(i) >= needed) kept.push_back(graph);
+    }
+}
+
+// Keeps the graphs of `kept`, ascending, that hold the path of `entries` at
+// least `needed` times.
+template <class Entries>
+void keep_holding(std::vector<int32_t>& kept, const Entries& entries, uint64_t needed) {
+    std::size_t at = 0;
+    kept.erase(std::remove_if(kept.begin(), kept.end(),
+                              [&](int32_t graph) {
+                                  at = gallop(entries, at, graph);
+                                  return at == entries.size() || entries.graph(at) != graph || entries.count(at) < needed;
+                              }),
+               kept.end());
+}
+
+// The labels of the path a query node stands for, read upwards.
+std::vector<int32_t> labels_upwards(const OCPTreeNode& node) {
+    std::vector<int32_t> labels;
+    for (const OCPTreeNode* at = &node; at->parent; at = at->parent) labels.push_back(at->label);
+    return labels;
+}
+
+// Which pairs stand for the reverse of an earlier pair's path, needed as
+// often: a path and its reverse lie in the same graphs as often (each
+// occurrence read backwards is one of the other), so their lists are one,
+// and the second adds nothing to the intersection but a pass over it.
+std::vector<bool> reverses_of_earlier(const std::vector<std::pair<OCPTreeNode*, OCPTreeNode*>>& pairs) {
+    std::set<std::pair<std::vector<int32_t>, uint64_t>> earlier;  // each path read downwards, and its need
+    std::vector<bool> redundant(pairs.size(), false);
+    for (std::size_t pair = 0; pair < pairs.size(); ++pair) {
+        std::vector<int32_t> upwards = labels_upwards(*pairs[pair].first);
+        const uint64_t needed = pairs[pair].first->graphs_infos[0];
+        // Read upwards, a path is its reverse read downwards.
+        if (earlier.count({upwards, needed})) {
+            redundant[pair] = true;
+            continue;
+        }
+        std::reverse(upwards.begin(), upwards.end());
+        earlier.insert({std::move(upwards), needed});
+    }
+    return redundant;
+}
+
+}  // namespace
+
+std::vector<int32_t> find_candidate_list(OCPTree& query_tree, omvik::MappedIndex* index, OCPTree& database_tree) {
+    if (!index) {
+        CandidateSet candidates;
+        DefaultOCPTMatchingListener filter(candidates);
+        query_tree.match(database_tree, filter);
+        return {candidates.begin(), candidates.end()};
+    }
+    // The graphs that hold every query path often enough: the intersection
+    // of one list per path, seeded by the shortest list, whose survivors are
+    // then looked up in the others in ascending order (in the file's bytes
+    // where the index says a list ascends), so that long lists are not read
+    // whole.
+    index->reach(query_tree, database_tree);
+    PathEnds ends;
+    query_tree.match(database_tree, ends);
+    if (ends.missing || ends.pairs.empty() || index->damage()) return {};
+    std::stable_sort(ends.pairs.begin(), ends.pairs.end(), [&](const auto& a, const auto& b) {
+        return index->entry_count(*a.second) < index->entry_count(*b.second);
+    });
+    const std::vector<bool> redundant = reverses_of_earlier(ends.pairs);
+    std::vector<int32_t> kept;
+    for (std::size_t pair = 0; pair < ends.pairs.size() && (pair == 0 || !kept.empty()); ++pair) {
+        if (redundant[pair]) continue;
+        OCPTreeNode& database_node = *ends.pairs[pair].second;
+        const uint64_t needed = ends.pairs[pair].first->graphs_infos[0];
+        const auto keep = [&](const auto& entries) {
+            if (pair == 0) keep_seed(kept, entries, needed); else keep_holding(kept, entries, needed);
+        };
+        const MappedIndex::StoredEntries stored = index->stored_entries(database_node);
+        if (stored.first) {
+            keep(stored);
+        } else {
+            index->load_entries(database_node);
+            keep(database_node.graphs_infos);
+        }
+    }
+    return kept;
+}
+
+CandidateSet find_candidates(OCPTree& query_tree, omvik::MappedIndex* index, OCPTree& database_tree) {
+    const std::vector<int32_t> list = find_candidate_list(query_tree, index, database_tree);
+    return {list.begin(), list.end()};
+}
+
+}  // namespace omvik

@@ -1,0 +1,93 @@
+// omvik info: what a database holds and how its index stands.
+
+#include "engine/query/index_sidecar.h"
+#include "engine/query/index_state.h"
+#include "omvik/commands/database_contents.h"
+#include "omvik/commands/sharded_commands.h"
+#include "omvik/convert/database_source.h"
+#include "omvik/options.h"
+#include "omvik/output/exit_status.h"
+#include "omvik/output/human_numbers.h"
+#include "omvik/output/json_text.h"
+#include "omvik/output/reporter.h"
+#include "omvik/output/standard_output.h"
+
+namespace omvik {
+
+int run_info(const InfoOptions& asked) {
+    if (is_sharded(asked)) return run_sharded_info(asked);
+    Reporter report;
+    const std::optional<InfoOptions> resolved = with_text_database(asked, report);
+    if (!resolved) return ExitStatus::kFailed;
+    const InfoOptions& options = *resolved;
+    DatabaseContents contents;
+    LabelMap labels;
+    if (const std::string problem = add_contents(options.db, contents, labels); !problem.empty()) {
+        report.problem(options.db, problem);
+        return ExitStatus::kFailed;
+    }
+    const uint64_t label_count = labels.ids.size();
+
+    MappedIndex index;
+    LabelMap index_labels;
+    OCPTree tree;
+    IndexState state = load_index(options.db, index, index_labels, tree);
+    if (state.kind == IndexState::Kind::stale && state.reason.empty())
+        state.reason = "older than its database; run `omvik build " + options.db + "`";
+    // Times in whole seconds miss an edit in the second of the build; the
+    // graphs counted do not.
+    if (options.check && state.kind == IndexState::Kind::fresh) {
+        const auto indexed = static_cast<uint64_t>(index.graphs_indexed());
+        if (indexed != contents.graphs) {
+            state.kind = IndexState::Kind::stale;
+            state.reason = "it indexes " + counted(indexed, "graph", "graphs") + ", the database holds " +
+                           std::to_string(contents.graphs);
+        }
+    }
+    const std::string index_file = options.db + ".index";
+    // The sidecar is checked against the whole index, so only beside one that loaded.
+    SidecarCheck sidecar{SidecarCheck::State::missing, {}};
+    const bool index_whole = state.kind == IndexState::Kind::fresh || state.kind == IndexState::Kind::stale;
+    if (options.check && index_whole) sidecar = check_index_sidecar(options.db, index);
+    const char* sidecar_state = sidecar_state_name(sidecar.state);
+    std::string text;
+    if (options.format == "jsonl") {
+        text = "{\"database\":";
+        append_json_string(text, options.db);
+        text += ",\"graphs\":" + std::to_string(contents.graphs) + ",\"nodes\":" + std::to_string(contents.nodes) +
+                ",\"edges\":" + std::to_string(contents.edges) + ",\"labels\":" + std::to_string(label_count);
+        text += edge_label_fields(contents) + ",\"index\":";
+        append_json_string(text, index_file);
+        text += ",\"index_state\":\"" + std::string(state_name(state.kind)) + "\",\"index_reason\":";
+        append_json_string(text, state.reason);
+        text += ",\"index_bytes\":" + std::to_string(state.bytes) + ",\"index_paths\":" + std::to_string(state.paths);
+        if (options.check) {
+            text += ",\"sidecar\":";
+            append_json_string(text, sidecar_file(options.db));
+            text += ",\"sidecar_state\":\"" + std::string(sidecar_state) + "\",\"sidecar_reason\":";
+            append_json_string(text, sidecar.reason);
+        }
+        text += "}\n";
+    } else {
+        text = options.db + ": " + counted(contents.graphs, "graph", "graphs") + ", " + counted(contents.nodes, "node", "nodes") +
+               ", " + counted(contents.edges, "edge", "edges") + ", " + counted(label_count, "label", "labels");
+        text += edge_label_text(contents) + "\n";
+        text += index_file + ": " + state_name(state.kind);
+        if (!state.reason.empty()) text += " (" + state.reason + ")";
+        if (state.kind == IndexState::Kind::fresh || state.kind == IndexState::Kind::stale)
+            text += ", " + megabytes(state.bytes) + ", " + counted(state.paths, "path", "paths");
+        text += "\n";
+        if (options.check) {
+            text += sidecar_file(options.db) + ": " + sidecar_state;
+            if (!sidecar.reason.empty() && sidecar.state != SidecarCheck::State::missing) text += " (" + sidecar.reason + ")";
+            text += "\n";
+        }
+    }
+    if (!write_standard_output(text, report)) return ExitStatus::kFailed;
+    // Asked to check, a fault found is a failure; a missing sidecar is none.
+    const bool sidecar_sound = sidecar.state == SidecarCheck::State::fresh || sidecar.state == SidecarCheck::State::missing;
+    if (options.check && (state.kind != IndexState::Kind::fresh || !sidecar_sound)) return ExitStatus::kFailed;
+    return ExitStatus::kDone;
+}
+
+}  // namespace omvik

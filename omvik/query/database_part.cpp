@@ -1,0 +1,160 @@
+#include "omvik/query/database_part.h"
+
+#include <atomic>
+#include <utility>
+
+#include "engine/io/folder_lock.h"
+#include "engine/io/mapping_guard.h"
+#include "engine/query/index_sidecar.h"
+#include "engine/query/index_state.h"
+#include "omvik/options.h"
+
+namespace omvik {
+
+namespace {
+
+std::string describe(const IndexState& state) {
+    switch (state.kind) {
+        case IndexState::Kind::missing: return "missing (" + state.reason + ")";
+        case IndexState::Kind::damaged: return "damaged: " + state.reason;
+        case IndexState::Kind::unreadable: return "cannot be read (" + state.reason + ")";
+        case IndexState::Kind::stale: return "older than its database";
+        case IndexState::Kind::fresh: return "fresh";
+    }
+    return "missing";
+}
+
+// The sidecar open on `fd` (else missing, or unreadable as `failure` says),
+// its mapping guarded from the start.
+SidecarRead read_sidecar(const FileDescriptor& fd, const InputFailure& failure, const std::string& path,
+                         IndexSidecar& sidecar) {
+    if (!fd.is_open())
+        return failure.kind == InputFailure::Kind::unreadable ? SidecarRead{SidecarOutcome::cannot_read, {failure.detail, {}}}
+                                                              : SidecarRead{SidecarOutcome::missing, {}};
+    MappedFile file;
+    const MappedFile::Opened mapped = file.map(fd.get(), false);
+    if (mapped.outcome != MappedFile::Outcome::mapped) return {SidecarOutcome::cannot_read, mapped.problem};
+    guard_mapping(file.data(), file.size(), path, "the index's sidecar changed under the query");
+    return read_index_sidecar(std::move(file), sidecar);
+}
+
+// Which file a part is refused for, and why.
+struct Refusal {
+    std::string file, what;
+    bool rebuild_helps = true;
+};
+
+// A new part with `db_file` and its index opened once, the index loaded
+// through its sidecar where one stands beside it; `state` says how the index
+// stands. Null when the part cannot be had, `refusal` saying why.
+std::unique_ptr<DatabasePart> load_part(const std::string& db_file, IndexState& state, bool& had_sidecar,
+                                        Refusal& refusal) {
+    auto part = std::make_unique<DatabasePart>();
+    part->db_file = db_file;
+    IndexFiles& files = part->files;
+    InputFailure failure;
+    FileDescriptor sidecar_fd;
+    {
+        // A build puts its sidecar and index in place while it holds the
+        // lock exclusively: these three are of one build.
+        const FolderLock opening(db_file, FolderLock::Kind::shared);
+        if (!files.open(db_file)) {
+            refusal = {db_file, files.database_failure.detail, false};
+            return nullptr;
+        }
+        sidecar_fd = FileDescriptor(open_regular_file(sidecar_file(db_file), failure));
+    }
+    IndexSidecar sidecar;
+    const SidecarRead read = read_sidecar(sidecar_fd, failure, sidecar_file(db_file), sidecar);
+    had_sidecar = read.outcome != SidecarOutcome::missing;
+    const std::string sidecar_is = "the index's sidecar is ";
+    switch (read.outcome) {
+        case SidecarOutcome::missing: break;
+        case SidecarOutcome::cannot_read:
+            refusal = {sidecar_file(db_file), sidecar_is + "cannot be read (" + read.problem.text() + ")"};
+            return nullptr;
+        case SidecarOutcome::damaged:
+            refusal = {sidecar_file(db_file), sidecar_is + "damaged: " + read.problem.text()};
+            return nullptr;
+        case SidecarOutcome::loaded:
+            // Without an index there is nothing to be stale against: the
+            // index's own state says what is wrong.
+            if (!files.index.is_open()) break;
+            if (!stamp_matches(files.database_stamp, sidecar.database) || !describes_index(sidecar, files.index_stamp)) {
+                refusal = {sidecar_file(db_file),
+                           sidecar_is + "stale: the database or its index changed after it was written"};
+                return nullptr;
+            }
+            state = load_index(files, part->index, part->labels, part->tree, &sidecar.records);
+            part->offsets = std::move(sidecar.graph_offsets);
+            return part;
+    }
+    state = load_index(files, part->index, part->labels, part->tree);
+    return part;
+}
+
+}  // namespace
+
+std::unique_ptr<DatabasePart> open_database_part(const std::string& db_file, const QueryOptions& options,
+                                                 const Reporter& report) {
+    IndexState state;
+    bool had_sidecar = false;
+    Refusal refusal;
+    std::unique_ptr<DatabasePart> part = load_part(db_file, state, had_sidecar, refusal);
+    if (!part && !refusal.rebuild_helps) {
+        report.problem(refusal.file, refusal.what);
+        return nullptr;
+    }
+    if (part && state.kind == IndexState::Kind::fresh) {
+        // Said once for the whole command, however many databases it opens.
+        static std::atomic<bool> hinted{false};
+        if (!had_sidecar && !options.progress.quiet && !hinted.exchange(true))
+            report.problem(db_file + ".index", "built without its sidecar " + sidecar_file(db_file) + "; `omvik build " +
+                                                   db_file + "` makes queries faster");
+        return part;
+    }
+    if (!options.build) {
+        if (!part)
+            report.problem(refusal.file, refusal.what + "; run `omvik build " + db_file + "` (or add --build)");
+        else
+            report.problem(db_file + ".index",
+                           "the index is " + describe(state) + "; run `omvik build " + db_file + "` (or add --build)");
+        return nullptr;
+    }
+    BuildOptions build;
+    build.db = db_file;
+    build.strict = options.strict;
+    build.progress = options.progress;
+    build.threads = options.threads;
+    if (!build_database_index(build, report, false)) return nullptr;
+    part = load_part(db_file, state, had_sidecar, refusal);
+    if (part && state.kind == IndexState::Kind::fresh) return part;
+    if (!part)
+        report.problem(refusal.file, "just built: " + refusal.what);
+    else
+        report.problem(db_file + ".index", "the index just built is " + describe(state));
+    return nullptr;
+}
+
+void leave_to_exit(std::vector<std::unique_ptr<DatabasePart>> parts) {
+    // Reached from a static, so that nothing reads as leaked.
+    static auto* left = new std::vector<std::unique_ptr<DatabasePart>>();
+    *left = std::move(parts);
+}
+
+void relabel_queries(const std::vector<QueryGraph>& queries, const LabelMap& read_with, DatabasePart& part) {
+    std::vector<const std::string*> texts(read_with.ids.size());
+    for (const auto& [text, id] : read_with.ids) texts[static_cast<std::size_t>(id)] = &text;
+    part.relabelled.clear();
+    for (const QueryGraph& query : queries) {
+        auto graph = std::make_unique<MstlGraph>(*query.graph);
+        for (auto& entry : graph->nodes) {
+            int& label = entry.second.label;
+            // A node an edge created has no label in any part.
+            if (label >= 0) label = part.labels.getLabel(std::string_view(*texts[static_cast<std::size_t>(label)]));
+        }
+        part.relabelled.push_back(std::move(graph));
+    }
+}
+
+}  // namespace omvik

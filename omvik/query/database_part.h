@@ -1,0 +1,59 @@
+#pragma once
+// A database the queries of a command run over: a whole database, or one
+// shard of a collection cut into consecutive ranges of graphs. Each part has
+// its own index and label ids; its graphs are numbered on from
+// `first_graph` in the output.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/paths/ocp_tree.h"
+#include "engine/query/graph_places.h"
+#include "engine/query/index_state.h"
+#include "engine/query/mapped_index.h"
+#include "engine/reader/label_map.h"
+#include "omvik/query/query_files.h"
+
+namespace omvik {
+
+struct DatabasePart {
+    std::string db_file;
+    // The database and its index as opened for this part: every thread reads
+    // the graphs through `files.database`, never by name again.
+    IndexFiles files;
+    int64_t first_graph = 0;
+    LabelMap labels;
+    MappedIndex index;
+    OCPTree tree;
+    // Where each graph begins, when known before the search; otherwise found
+    // by one scan once several threads share the part's candidates.
+    GraphPlaces offsets;
+    // The command's queries in this part's label ids, when the queries were
+    // read with another part's labels; empty when they were read with these.
+    std::vector<std::unique_ptr<MstlGraph>> relabelled;
+
+    // Query `number` of `queries` as this part's search needs it.
+    MstlGraph& query(const std::vector<QueryGraph>& queries, std::size_t number) const {
+        return relabelled.empty() ? *queries[number].graph : *relabelled[number];
+    }
+};
+
+// `db_file` with its index loaded fresh, or built first when `options` ask
+// for it (--build). Null after a failure, which has been said.
+struct QueryOptions;
+class Reporter;
+std::unique_ptr<DatabasePart> open_database_part(const std::string& db_file, const QueryOptions& options,
+                                                 const Reporter& report);
+
+// Keeps `parts` until the process ends, which unmaps and frees them at once,
+// rather than one by one just before it does. Parts left before are freed
+// now: a process that answers again and again holds one command's parts.
+void leave_to_exit(std::vector<std::unique_ptr<DatabasePart>> parts);
+
+// Gives `part` the queries read with the label ids of `read_with`, in its
+// own ids: a label `part` has not seen gets a new id and finds nothing.
+void relabel_queries(const std::vector<QueryGraph>& queries, const LabelMap& read_with, DatabasePart& part);
+
+}  // namespace omvik

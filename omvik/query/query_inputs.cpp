@@ -1,0 +1,94 @@
+#include "omvik/query/query_inputs.h"
+
+#include "formats/file_format.h"
+#include "omvik/convert/chem_helper.h"
+#include "omvik/convert/graph_file_conversion.h"
+
+namespace omvik {
+
+namespace {
+
+// Gathers what an OutputBuffer hands on.
+class TextTarget final : public ByteTarget {
+public:
+    bool write_bytes(const char* data, std::size_t size) override {
+        text.append(data, size);
+        return true;
+    }
+    std::string text;
+};
+
+ChemRequest query_request(const QueryOptions& options) {
+    ChemRequest request;
+    request.output = "-";
+    request.settings = options.source.chemistry;
+    request.threads = options.threads;
+    request.bad_records = BadRecordRule::fail_queries;
+    request.seconds = options.timeout;  // a helper that hangs must not outlast the queries' own bound
+    return request;
+}
+
+// The text-format bytes of the query file `file` of format `format`.
+bool converted_text(const QueryOptions& options, const std::string& file, GraphFormat format, const Reporter& report,
+                    std::string& text) {
+    if (is_chemistry(format)) {
+        ChemRequest request = query_request(options);
+        request.input = file;
+        request.from = format;
+        return run_chem_request(request, file, report, &text);
+    }
+    TextTarget target;
+    ConversionCounts counts;
+    {
+        OutputBuffer out(target);
+        if (!convert_graph_file({file, format, GraphFormat::text, BadRecordRule::fail_queries}, out, report, counts))
+            return false;
+    }
+    text = std::move(target.text);
+    return true;
+}
+
+bool read_one_input(const QueryOptions& options, const std::string& file, LabelMap& labels, const Reporter& report,
+                    std::vector<QueryGraph>& queries) {
+    const std::optional<GraphFormat> named =
+        options.query_from.empty() ? std::nullopt : format_named(options.query_from);
+    const GraphFormat format = file == kStandardInput ? GraphFormat::text
+                               : named                ? *named
+                                                      : format_of_file(file).value_or(GraphFormat::text);
+    if (format == GraphFormat::text && !gzip_named(file))
+        return read_query_files({file}, labels, options.strict, report, queries);
+    std::string text;
+    return converted_text(options, file, format, report, text) &&
+           read_query_text(text, file, labels, options.strict, report, queries);
+}
+
+}  // namespace
+
+namespace {
+
+bool read_every_input(const QueryOptions& options, LabelMap& labels, const Reporter& report,
+                      std::vector<QueryGraph>& queries) {
+    bool all = true;
+    for (const std::string& file : options.query_files)
+        all = read_one_input(options, file, labels, report, queries) && all;
+    if (options.smiles.empty()) return all;
+    ChemRequest request = query_request(options);
+    request.smiles = options.smiles;
+    request.threads = 1;  // a few molecules: threads would cost more than they save
+    std::string text;
+    return run_chem_request(request, "--smiles", report, &text) &&
+           read_query_text(text, "--smiles", labels, options.strict, report, queries) && all;
+}
+
+}  // namespace
+
+bool read_query_inputs(const QueryOptions& options, LabelMap& labels, const Reporter& report,
+                       std::vector<QueryGraph>& queries) {
+    const bool read = read_every_input(options, labels, report, queries);
+    // Unlabelled queries match every edge: the search as it was before labels.
+    if (options.edge_labels == EdgeLabelRule::ignore)
+        for (QueryGraph& query : queries) query.edge_labels.clear();
+    return read;
+}
+
+}  // namespace omvik

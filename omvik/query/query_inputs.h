@@ -1,0 +1,25 @@
+#pragma once
+// Every query graph of omvik query: the graphs of each query file in turn,
+// a file in another format than the text format (--query-from, else told
+// as a database's format is; standard input is text) converted first as a
+// database would be (SMILES and SD files by omvik-chem, with the command's
+// atom labels and hydrogens, so that they meet the database's labels), then
+// one graph per --smiles, in the order given. Q numbers follow that order.
+// A record that gives no graph fails the command: skipping it would
+// renumber the queries after it.
+
+#include <vector>
+
+#include "engine/reader/label_map.h"
+#include "omvik/options.h"
+#include "omvik/output/reporter.h"
+#include "omvik/query/query_files.h"
+
+namespace omvik {
+
+// Reads them all with `labels`; false when any could not be read, which has
+// been said.
+bool read_query_inputs(const QueryOptions& options, LabelMap& labels, const Reporter& report,
+                       std::vector<QueryGraph>& queries);
+
+}  // namespace omvik

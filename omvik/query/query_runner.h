@@ -1,0 +1,52 @@
+#pragma once
+// Answers the queries of a command on one or more threads with the output of
+// one thread, byte for byte. Each query's candidates are cut into runs of
+// consecutive graphs; workers take runs in order, across queries, and write
+// each run's records into a buffer of its own; the runs are handed to the
+// output in order, where the command-wide cap (--limit) and a query's
+// timeout cut them. A run's records depend on its graphs alone (every cap
+// but --limit is per graph), so cutting changes nothing. A query's
+// candidates are those of each database part in turn, parts in order.
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "omvik/output/exit_status.h"
+#include "omvik/output/reporter.h"
+#include "omvik/output/result_writer.h"
+#include "omvik/query/database_part.h"
+#include "omvik/query/query_files.h"
+
+namespace omvik {
+
+struct RunSettings {
+    OutputFormat format = OutputFormat::tsv;
+    ResultMode mode = ResultMode::matches;
+    bool names = false;
+    bool unique = false;
+    bool strict = false;
+    uint64_t max_per_graph = 0;
+    uint64_t limit = 0;   // output lines over the whole command; 0: none
+    double timeout = 0;   // seconds per query; 0: none
+    unsigned threads = 1;
+    double load_seconds = 0;  // of the index, said in every stats line
+};
+
+struct RunInputs {
+    std::vector<DatabasePart*> parts;   // in the order of their graph numbers
+    std::vector<QueryGraph>* queries;  // as read, in the first part's label ids
+};
+
+// What the progress line shows, as the runs are written.
+using RunProgress = std::function<void(uint64_t candidates_verified, uint64_t matches)>;
+
+// Answers every query into `out` (and one stats line per query into
+// `stats` when given), saying problems through `report` and marking
+// `status`. Returns the number of matches written.
+uint64_t answer_queries(const RunInputs& inputs, const RunSettings& settings, OutputBuffer& out, OutputBuffer* stats,
+                        const Reporter& report, ExitStatus& status, const RunProgress& progress);
+
+}  // namespace omvik
