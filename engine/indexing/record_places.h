@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/indexing/checked_blocks.h"
 #include "engine/io/mapped_file.h"
 
 namespace omvik {
@@ -39,7 +40,7 @@ public:
     // kRecordsPerBlock checked against `block_sums` (one per block).
     RecordPlaces(MappedFile file, std::size_t table_offset, std::size_t count, std::vector<uint64_t> block_sums);
 
-    static std::size_t block_count(std::size_t records) { return (records + kRecordsPerBlock - 1) / kRecordsPerBlock; }
+    static std::size_t block_count(std::size_t records) { return CheckedBlocks::block_count(records, kRecordsPerBlock); }
 
     std::size_t size() const { return count_; }
 
@@ -57,16 +58,10 @@ public:
     const MappedFile& mapping() const { return file_; }
 
 private:
-    bool block_whole(std::size_t block) const;
-
     std::vector<IndexRecord> known_;
     MappedFile file_;
-    const unsigned char* table_ = nullptr;
     std::size_t count_ = 0;
-    std::vector<uint64_t> block_sums_;
-    // Per block: 0 not yet read, 1 whole, 2 damaged. A query's filter runs
-    // on one thread, so a plain cache serves.
-    mutable std::vector<uint8_t> checked_;
+    CheckedBlocks table_;
 };
 
 }  // namespace omvik

@@ -7,18 +7,32 @@
 
 namespace omvik {
 
-std::streamsize PositionedStreamBuf::read_at(char* into, std::streamsize count) {
+long pread_at(int fd, char* into, std::size_t count, uint64_t offset) {
     for (;;) {
-        const ssize_t got = ::pread(fd_, into, static_cast<std::size_t>(count), static_cast<off_t>(next_));
-        if (got >= 0) {
-            next_ += static_cast<uint64_t>(got);
-            return got;
-        }
-        if (errno != EINTR) {
-            stream_.setstate(std::ios_base::badbit);
-            return 0;
-        }
+        const ssize_t got = ::pread(fd, into, count, static_cast<off_t>(offset));
+        if (got >= 0 || errno != EINTR) return got;
     }
+}
+
+long pread_fully(int fd, char* into, std::size_t count, uint64_t offset) {
+    std::size_t taken = 0;
+    while (taken < count) {
+        const long got = pread_at(fd, into + taken, count - taken, offset + taken);
+        if (got < 0) return -1;
+        if (got == 0) break;
+        taken += static_cast<std::size_t>(got);
+    }
+    return static_cast<long>(taken);
+}
+
+std::streamsize PositionedStreamBuf::read_at(char* into, std::streamsize count) {
+    const long got = pread_at(fd_, into, static_cast<std::size_t>(count), next_);
+    if (got < 0) {
+        stream_.setstate(std::ios_base::badbit);
+        return 0;
+    }
+    next_ += static_cast<uint64_t>(got);
+    return got;
 }
 
 PositionedStreamBuf::int_type PositionedStreamBuf::underflow() {

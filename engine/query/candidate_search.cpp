@@ -1,6 +1,7 @@
 #include "engine/query/candidate_search.h"
 
 #include <algorithm>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -97,6 +98,34 @@ void keep_holding(std::vector<int32_t>& kept, const Entries& entries, uint64_t n
                kept.end());
 }
 
+// The labels of the path a query node stands for, read upwards.
+std::vector<int32_t> labels_upwards(const OCPTreeNode& node) {
+    std::vector<int32_t> labels;
+    for (const OCPTreeNode* at = &node; at->parent; at = at->parent) labels.push_back(at->label);
+    return labels;
+}
+
+// Which pairs stand for the reverse of an earlier pair's path, needed as
+// often: a path and its reverse lie in the same graphs as often (each
+// occurrence read backwards is one of the other), so their lists are one,
+// and the second adds nothing to the intersection but a pass over it.
+std::vector<bool> reverses_of_earlier(const std::vector<std::pair<OCPTreeNode*, OCPTreeNode*>>& pairs) {
+    std::set<std::pair<std::vector<int32_t>, uint64_t>> earlier;  // each path read downwards, and its need
+    std::vector<bool> redundant(pairs.size(), false);
+    for (std::size_t pair = 0; pair < pairs.size(); ++pair) {
+        std::vector<int32_t> upwards = labels_upwards(*pairs[pair].first);
+        const uint64_t needed = pairs[pair].first->graphs_infos[0];
+        // Read upwards, a path is its reverse read downwards.
+        if (earlier.count({upwards, needed})) {
+            redundant[pair] = true;
+            continue;
+        }
+        std::reverse(upwards.begin(), upwards.end());
+        earlier.insert({std::move(upwards), needed});
+    }
+    return redundant;
+}
+
 }  // namespace
 
 std::vector<int32_t> find_candidate_list(OCPTree& query_tree, omvik::MappedIndex* index, OCPTree& database_tree) {
@@ -118,8 +147,10 @@ std::vector<int32_t> find_candidate_list(OCPTree& query_tree, omvik::MappedIndex
     std::stable_sort(ends.pairs.begin(), ends.pairs.end(), [&](const auto& a, const auto& b) {
         return index->entry_count(*a.second) < index->entry_count(*b.second);
     });
+    const std::vector<bool> redundant = reverses_of_earlier(ends.pairs);
     std::vector<int32_t> kept;
     for (std::size_t pair = 0; pair < ends.pairs.size() && (pair == 0 || !kept.empty()); ++pair) {
+        if (redundant[pair]) continue;
         OCPTreeNode& database_node = *ends.pairs[pair].second;
         const uint64_t needed = ends.pairs[pair].first->graphs_infos[0];
         const auto keep = [&](const auto& entries) {

@@ -20,7 +20,7 @@ namespace {
 
 constexpr char kMagic[] = "OMVKSIDE";
 constexpr std::size_t kMagicWidth = 8;
-constexpr uint32_t kVersion = 3;
+constexpr uint32_t kVersion = 4;
 constexpr std::size_t kChecksumWidth = 8;
 
 void put_stamp(std::string& out, const FileStamp& stamp) {
@@ -40,11 +40,6 @@ public:
         at_ += width;
         left_ -= width;
         return true;
-    }
-    // Passes `width` bytes the caller has found there.
-    void skip(std::size_t width) {
-        at_ += width;
-        left_ -= width;
     }
     bool take_stamp(FileStamp& stamp) {
         uint64_t seconds = 0, nanoseconds = 0;
@@ -66,20 +61,20 @@ SidecarRead damaged(const char* why) { return {SidecarOutcome::damaged, {why, {}
 std::string sidecar_file(const std::string& db_file) { return db_file + ".index.omvik"; }
 
 std::string sidecar_bytes(const IndexSidecar& sidecar) {
-    std::string table;
-    std::vector<uint64_t> block_sums;
-    if (!sidecar.records.encode(table, block_sums)) return {};
+    std::string tables;
+    std::vector<uint64_t> offset_sums, record_sums;
+    if (!sidecar.graph_offsets.encode(tables, offset_sums) || !sidecar.records.encode(tables, record_sums)) return {};
     std::string out(kMagic, kMagicWidth);
     index_format::append_le(out, kVersion, 4);
     put_stamp(out, sidecar.database);
     put_stamp(out, sidecar.index);
     put_stamp(out, sidecar.earlier_index);
     index_format::append_le(out, sidecar.graph_offsets.size(), 8);
-    for (uint64_t offset : sidecar.graph_offsets) index_format::append_le(out, offset, 8);
+    for (uint64_t sum : offset_sums) index_format::append_le(out, sum, 8);
     index_format::append_le(out, sidecar.records.size(), 8);
-    for (uint64_t sum : block_sums) index_format::append_le(out, sum, 8);
+    for (uint64_t sum : record_sums) index_format::append_le(out, sum, 8);
     index_format::append_le(out, byte_checksum(reinterpret_cast<const unsigned char*>(out.data()), out.size()), kChecksumWidth);
-    return out + table;
+    return out + tables;
 }
 
 namespace {
@@ -145,31 +140,32 @@ SidecarRead decode_sidecar(MappedFile file, const MappedFile::Opened& opened, In
     fields.take(4, version);
     if (version != kVersion) return damaged("it is of a version this omvik does not read");
     const char* truncated = "it ends before its fields do";
+    // Each table's count, then a checksum per block of it.
+    const auto take_sums = [&](std::size_t blocks, std::vector<uint64_t>& sums) {
+        if (blocks > fields.left() / 8) return false;
+        sums.resize(blocks);
+        for (uint64_t& block_sum : sums) fields.take(8, block_sum);
+        return true;
+    };
+    std::vector<uint64_t> offset_sums, record_sums;
     if (!fields.take_stamp(sidecar.database) || !fields.take_stamp(sidecar.index) ||
-        !fields.take_stamp(sidecar.earlier_index) || !fields.take(8, graphs) ||
-        graphs > fields.left() / 8)
+        !fields.take_stamp(sidecar.earlier_index) || !fields.take(8, graphs) || graphs > fields.left() / GraphPlaces::kOffsetWidth ||
+        !take_sums(GraphPlaces::block_count(static_cast<std::size_t>(graphs)), offset_sums) || !fields.take(8, records) ||
+        records > fields.left() / RecordPlaces::kRecordWidth ||
+        !take_sums(RecordPlaces::block_count(static_cast<std::size_t>(records)), record_sums))
         return damaged(truncated);
-    sidecar.graph_offsets.resize(static_cast<std::size_t>(graphs));
-    const unsigned char* offsets = bytes + (size - fields.left());
-    for (std::size_t i = 0; i < sidecar.graph_offsets.size(); ++i)
-        sidecar.graph_offsets[i] = index_format::decode_le(offsets + 8 * i, 8);
-    fields.skip(8 * sidecar.graph_offsets.size());
-    if (!fields.take(8, records) || records > fields.left() / RecordPlaces::kRecordWidth) return damaged(truncated);
+    const auto graph_count = static_cast<std::size_t>(graphs);
     const auto record_count = static_cast<std::size_t>(records);
-    std::vector<uint64_t> block_sums(RecordPlaces::block_count(record_count));
-    for (uint64_t& block_sum : block_sums)
-        if (!fields.take(8, block_sum)) return damaged(truncated);
     const std::size_t summed = size - fields.left();
     if (!fields.take(kChecksumWidth, sum)) return damaged(truncated);
     if (sum != byte_checksum(bytes, summed)) return damaged("its checksum does not match its bytes");
-    if (fields.left() < record_count * RecordPlaces::kRecordWidth) return damaged(truncated);
-    if (fields.left() > record_count * RecordPlaces::kRecordWidth) return damaged("bytes are left over after its fields");
-    for (std::size_t i = 0; i < sidecar.graph_offsets.size(); ++i)
-        if ((i > 0 && sidecar.graph_offsets[i] <= sidecar.graph_offsets[i - 1]) ||
-            sidecar.graph_offsets[i] >= sidecar.database.size)
-            return damaged("its graph offsets do not ascend within the database");
-    const std::size_t table = size - fields.left();
-    sidecar.records = RecordPlaces(std::move(file), table, record_count, std::move(block_sums));
+    const std::size_t tables = graph_count * GraphPlaces::kOffsetWidth + record_count * RecordPlaces::kRecordWidth;
+    if (fields.left() < tables) return damaged(truncated);
+    if (fields.left() > tables) return damaged("bytes are left over after its fields");
+    const std::size_t offsets = size - fields.left();
+    const std::size_t table = offsets + graph_count * GraphPlaces::kOffsetWidth;
+    sidecar.graph_offsets = GraphPlaces(bytes + offsets, graph_count, std::move(offset_sums), sidecar.database.size);
+    sidecar.records = RecordPlaces(std::move(file), table, record_count, std::move(record_sums));
     return {SidecarOutcome::loaded, {}};
 }
 
@@ -205,7 +201,10 @@ SidecarCheck check_index_sidecar(const std::string& db_file, const MappedIndex& 
     std::ifstream db;
     InputFailure failure;
     if (!open_regular_input(db_file, db, failure)) return {State::unreadable, "cannot read the database (" + failure.detail + ")"};
-    if (sidecar.graph_offsets != graph_offsets(db)) return {State::damaged, "its graph offsets are not the database's"};
+    std::vector<uint64_t> offsets;
+    if (!sidecar.graph_offsets.read_all(offsets))
+        return {State::damaged, "its graph offsets do not match their checksums or do not ascend within the database"};
+    if (offsets != graph_offsets(db)) return {State::damaged, "its graph offsets are not the database's"};
     return {State::fresh, {}};
 }
 

@@ -7,10 +7,11 @@
 //
 // Layout, little-endian: the magic "OMVKSIDE", a version (4); for the
 // database, the index and an earlier index a size (8), seconds (8) and
-// nanoseconds (4) of modification; the graph count (8) and each graph's byte offset (8); the
-// record count (8) and a checksum (8) per block of the record table; a
-// checksum (8) of all before; then the record table itself (see
-// record_places.h), whose blocks are checked as a query reads them.
+// nanoseconds (4) of modification; the graph count (8) and a checksum (8)
+// per block of the graph offsets; the record count (8) and a checksum (8)
+// per block of the record table; a checksum (8) of all before; then the
+// tables themselves: each graph's byte offset (8), and the record table (see
+// record_places.h). Their blocks are checked as a query reads them.
 
 #include <cstdint>
 #include <string>
@@ -19,6 +20,7 @@
 #include "engine/indexing/record_places.h"
 #include "engine/io/file_stamp.h"
 #include "engine/io/problem.h"
+#include "engine/query/graph_places.h"
 #include "engine/query/mapped_index.h"
 
 namespace omvik {
@@ -29,7 +31,7 @@ struct IndexSidecar {
     // rebuild of unchanged data); size 0 when none. The sidecar stands before
     // the new index does, and answers for either.
     FileStamp earlier_index;
-    std::vector<uint64_t> graph_offsets;
+    GraphPlaces graph_offsets;  // its table lies in the mapping `records` holds
     RecordPlaces records;
 };
 

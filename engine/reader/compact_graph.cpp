@@ -16,6 +16,8 @@ namespace {
 // Sorts a short run in place, as neighbour runs mostly are; long ones go to
 // std::sort.
 void sort_run(uint32_t* first, uint32_t* last) {
+    // An empty run may be two null pointers, which first + 1 must not step past.
+    if (last - first < 2) return;
     if (last - first > 16) {
         std::sort(first, last);
         return;

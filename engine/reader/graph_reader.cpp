@@ -58,6 +58,15 @@ const char* omvik::describe(omvik::ReadStop stop) {
 GraphReader_gff::GraphReader_gff(LabelMap& labels, std::istream& input)
     : GraphReader(labels), in(input), file_(dynamic_cast<const std::ifstream*>(&input)), tokens_(input) {}
 
+void GraphReader_gff::read_held(std::string_view bytes, int32_t first_graph) {
+    tokens_.scan_held(bytes);
+    next_graph = first_graph;
+    last_stop_ = omvik::ReadStop::none;
+    cut_short_graph_ = -1;
+    stop_offset_ = header_offset_ = 0;
+    stop_token_.clear();
+}
+
 bool GraphReader_gff::usable() const {
     return open() && !tokens_.at_end() && !in.eof() && !in.bad();
 }
@@ -205,8 +214,8 @@ bool GraphReader_gff::read_into(Sink& sink) {
 bool GraphReader_gff::gotoGraph(int32_t target) {
     if (!usable()) return fail(omvik::ReadStop::stream_unusable);
     if (target < next_graph) return fail(omvik::ReadStop::target_passed);
-    const auto known = static_cast<std::size_t>(target);
-    if (offsets_ && target > next_graph && known < offsets_->size() && (*offsets_)[known] >= base_ &&
+    const auto known = static_cast<std::size_t>(target - offsets_from_);
+    if (offsets_ && target > next_graph && target >= offsets_from_ && known < offsets_->size() && (*offsets_)[known] >= base_ &&
         tokens_.skip_to((*offsets_)[known] - base_))
         next_graph = target;
     // A graph cut short by the end of the data is not counted: nothing follows it.

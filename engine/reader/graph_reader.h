@@ -63,6 +63,11 @@ public:
     // Reads `input`; a file stream that is not open reads as unusable.
     GraphReader_gff(LabelMap& labels, std::istream& input);
 
+    // From now on reads `bytes`, held by the caller, whose first graph is
+    // number `first_graph`; offsets count from their start and the stream
+    // is read no further (it still tells a failed read by its state).
+    void read_held(std::string_view bytes, int32_t first_graph);
+
     bool readGraph(MstlGraph* graph) override;
     bool gotoGraph(int32_t target) override;
     // Reads the next graph straight into arrays: the same graph, in the form
@@ -96,10 +101,6 @@ public:
     // node list.
     uint64_t undeclared_edges() const { return undeclared_edges_; }
 
-    // Where each graph's header begins in the file, known beforehand (null:
-    // not known); the stream stood at byte `base` of the file when the
-    // reader was made. gotoGraph then moves on to a graph whose header lies
-    // in the block at hand without reading the graphs before it.
     // Reads the label suffix of each edge (edge_labels.h) into ids of
     // `ids`, which learns the new ones (queries). Off by default, as the
     // consoles read: a suffix is then ignored. An empty label, or one edge
@@ -114,9 +115,15 @@ public:
     // The distinct edge labels met so far.
     std::size_t edge_labels_met() const { return seen_as_.size(); }
 
-    void know_offsets(const std::vector<uint64_t>* offsets, uint64_t base) {
+    // Where the headers of graphs `first_graph` on begin in the file, known
+    // beforehand (null: not known); the stream stood at byte `base` of the
+    // file when the reader was made. gotoGraph then moves on to a graph
+    // whose header lies in the block at hand without reading the graphs
+    // before it.
+    void know_offsets(const std::vector<uint64_t>* offsets, uint64_t base, int32_t first_graph = 0) {
         offsets_ = offsets;
         base_ = base;
+        offsets_from_ = first_graph;
     }
 
 private:
@@ -151,6 +158,7 @@ private:
     uint64_t undeclared_edges_ = 0;
     const std::vector<uint64_t>* offsets_ = nullptr;
     uint64_t base_ = 0;
+    int32_t offsets_from_ = 0;  // the graph of (*offsets_)[0]
     // Edge labels, read only when asked for (see read_edge_labels).
     omvik::EdgeLabelIds* learning_ = nullptr;
     const omvik::EdgeLabelIds* against_ = nullptr;

@@ -5,9 +5,9 @@
 
 #include <cstdint>
 #include <istream>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "engine/reader/c_number.h"
 
@@ -16,6 +16,10 @@ namespace omvik {
 class TokenScanner {
 public:
     explicit TokenScanner(std::istream& in);
+
+    // From now on the data is `bytes`, held by the caller, and nothing more:
+    // the stream is read no further and offsets count from their start.
+    void scan_held(std::string_view bytes);
 
     // Takes the next token. False when only whitespace, or nothing, is left;
     // that also marks the end. A token that runs up to the very end of the
@@ -36,8 +40,8 @@ public:
     // The byte offset in the data of `token`, the token next() returned
     // last. Found from where the view points, so reading costs nothing more.
     uint64_t offset_of(std::string_view token) const {
-        const char* first = block_.data();
-        if (token.data() >= first && token.data() < first + block_.size())
+        const char* first = block_;
+        if (token.data() >= first && token.data() < first + block_size_)
             return block_start_ + static_cast<uint64_t>(token.data() - first);
         return carry_offset_;
     }
@@ -46,10 +50,10 @@ public:
     // not in the block at hand.
     bool skip_to(uint64_t offset) {
         if (at_end_ || !pos_) return false;
-        const uint64_t here = block_start_ + static_cast<uint64_t>(pos_ - block_.data());
-        const uint64_t block_end = block_start_ + static_cast<uint64_t>(end_ - block_.data());
+        const uint64_t here = block_start_ + static_cast<uint64_t>(pos_ - block_);
+        const uint64_t block_end = block_start_ + static_cast<uint64_t>(end_ - block_);
         if (offset < here || offset >= block_end) return false;
-        pos_ = block_.data() + (offset - block_start_);
+        pos_ = block_ + (offset - block_start_);
         return true;
     }
     // How many bytes of the data have been read so far.
@@ -61,7 +65,10 @@ private:
     bool next_across_blocks(std::string_view& token);
 
     std::istream& in_;
-    std::vector<char> block_;
+    std::unique_ptr<char[]> storage_;  // the blocks read from the stream, made by the first read
+    const char* block_ = nullptr;  // the block at hand: in storage_, or the held bytes
+    std::size_t block_size_ = 0;
+    bool held_ = false;  // the data is held bytes: nothing is read
     const char* pos_ = nullptr;
     const char* end_ = nullptr;
     std::string carry_;  // a token that straddles two blocks

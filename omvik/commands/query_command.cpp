@@ -71,8 +71,10 @@ int run_query(const QueryOptions& asked) {
     std::vector<std::unique_ptr<DatabasePart>> parts;
     parts.push_back(open_database_part(options.db, options, report));
     if (!parts[0]) return ExitStatus::kFailed;
-    return answer_over_parts(options, parts, seconds_between(load_start, Clock::now()), progress, report,
-                             {record_source(asked.db, asked.source)});
+    const int status = answer_over_parts(options, parts, seconds_between(load_start, Clock::now()), progress, report,
+                                         {record_source(asked.db, asked.source)});
+    leave_to_exit(std::move(parts));
+    return status;
 }
 
 }  // namespace omvik

@@ -189,7 +189,9 @@ int answer_over_shards(const QueryOptions& options, const Manifest& manifest, co
     const Clock::time_point load_start = Clock::now();
     std::vector<std::unique_ptr<DatabasePart>> parts;
     if (!open_shards(manifest, numbers, options, report, parts)) return ExitStatus::kFailed;
-    return answer_over_parts(options, parts, seconds_since(load_start), progress, report);
+    const int status = answer_over_parts(options, parts, seconds_since(load_start), progress, report);
+    leave_to_exit(std::move(parts));
+    return status;
 }
 
 }  // namespace

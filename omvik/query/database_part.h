@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/paths/ocp_tree.h"
+#include "engine/query/graph_places.h"
 #include "engine/query/index_state.h"
 #include "engine/query/mapped_index.h"
 #include "engine/reader/label_map.h"
@@ -28,7 +29,7 @@ struct DatabasePart {
     OCPTree tree;
     // Where each graph begins, when known before the search; otherwise found
     // by one scan once several threads share the part's candidates.
-    std::vector<uint64_t> offsets;
+    GraphPlaces offsets;
     // The command's queries in this part's label ids, when the queries were
     // read with another part's labels; empty when they were read with these.
     std::vector<std::unique_ptr<MstlGraph>> relabelled;
@@ -45,6 +46,11 @@ struct QueryOptions;
 class Reporter;
 std::unique_ptr<DatabasePart> open_database_part(const std::string& db_file, const QueryOptions& options,
                                                  const Reporter& report);
+
+// Keeps `parts` until the process ends, which unmaps and frees them at once,
+// rather than one by one just before it does. Parts left before are freed
+// now: a process that answers again and again holds one command's parts.
+void leave_to_exit(std::vector<std::unique_ptr<DatabasePart>> parts);
 
 // Gives `part` the queries read with the label ids of `read_with`, in its
 // own ids: a label `part` has not seen gets a new id and finds nothing.

@@ -103,13 +103,13 @@ public:
             const QueryGraph& read = (*inputs_.queries)[query.number];
             FastSearch search(query_graph, &read.edge_labels);
             QueryAnswer answer(writer, buffer, query.number, query.query->name, query_graph, limits, part.first_graph);
-            // Candidates close together are read in one pass; the reader
-            // seeks to the first of each stretch where offsets are known.
+            // Candidates close together are read in one pass: where offsets
+            // are known, their bytes alone in one read.
             const int32_t* const end = candidates.data() + run.last;
             for (const int32_t* at = candidates.data() + run.first; at != end;) {
                 const int32_t* stretch_end = at + 1;
                 while (stretch_end != end && close_together(part, stretch_end[-1], *stretch_end)) ++stretch_end;
-                GraphReader_gff& reader = reader_for(run.part, *at);
+                GraphReader_gff& reader = reader_for(run.part, *at, stretch_end[-1]);
                 answer.run(search, reader, at, stretch_end);
                 if (answer.met_unreadable()) {
                     run.unreadable = unreadable_problem(reader, part);
@@ -135,7 +135,10 @@ private:
     struct Reading {
         std::unique_ptr<PositionedStream> db;
         LabelMap labels;
-        std::unique_ptr<GraphReader_gff> reader;
+        std::unique_ptr<GraphReader_gff> reader;       // reading on through the stream
+        std::unique_ptr<GraphReader_gff> held_reader;  // reading the bytes of `held`
+        std::string held;
+        std::vector<uint64_t> places;  // where the graphs of `held` begin, and the one after them
     };
 
     // Where and why `reader` could not read the candidate it was asked for.
@@ -147,14 +150,14 @@ private:
     // Whether reading on from graph `a` to graph `b` beats seeking to `b`;
     // always, where offsets are not known.
     static bool close_together(const DatabasePart& part, int32_t a, int32_t b) {
+        uint64_t from = 0, to = 0;
         const auto later = static_cast<std::size_t>(b);
-        return later >= part.offsets.size() || part.offsets[later] - part.offsets[static_cast<std::size_t>(a)] <= kScanRather;
+        return later >= part.offsets.size() || !part.offsets.get(static_cast<std::size_t>(a), from) ||
+               !part.offsets.get(later, to) || to - from <= kScanRather;
     }
 
-    // The part's reader, placed to read `graph` next. It only moves forward:
-    // it starts over at the graph where that graph's offset is known, else
-    // from the start of the file.
-    GraphReader_gff& reader_for(std::size_t part_number, int32_t graph) {
+    // The part's reader, placed to read graphs `first` to `last` next.
+    GraphReader_gff& reader_for(std::size_t part_number, int32_t first, int32_t last) {
         const DatabasePart& part = *inputs_.parts[part_number];
         Reading& reading = readings_[part_number];
         if (!reading.db) {
@@ -162,16 +165,60 @@ private:
             reading.db = std::make_unique<PositionedStream>(part.files.database.get());
             reading.labels = part.labels;
         }
-        const std::vector<uint64_t>& offsets = part.offsets;
+        return known_places(reading, part, first, last) ? held_reader(reading, part, first, last)
+                                                        : stream_reader(reading, part, first);
+    }
+
+    // Gives `reading` the offsets of graphs `first` to `last` and of the one
+    // after, where there is one; false when one of them is not known.
+    static bool known_places(Reading& reading, const DatabasePart& part, int32_t first, int32_t last) {
+        const GraphPlaces& offsets = part.offsets;
+        const std::size_t end = std::min(offsets.size(), static_cast<std::size_t>(last) + 2);
+        if (static_cast<std::size_t>(last) >= offsets.size()) return false;
+        reading.places.resize(end - static_cast<std::size_t>(first));
+        for (std::size_t graph = static_cast<std::size_t>(first); graph < end; ++graph)
+            if (!offsets.get(graph, reading.places[graph - static_cast<std::size_t>(first)])) return false;
+        return true;
+    }
+
+    // A reader of the bytes of graphs `first` to `last`, whose places
+    // `reading` holds, read in one go: no more than those graphs are read.
+    GraphReader_gff& held_reader(Reading& reading, const DatabasePart& part, int32_t first, int32_t last) {
+        const std::vector<uint64_t>& places = reading.places;
+        const bool to_next = static_cast<std::size_t>(last) + 1 < part.offsets.size();
+        const uint64_t from = places.front();
+        const uint64_t to = to_next ? places.back() : std::max(from, part.files.database_stamp.size);
+        if (reading.held.size() < to - from) reading.held.resize(to - from);
+        const long got = pread_fully(part.files.database.get(), &reading.held[0], to - from, from);
+        // A failed read reads as no bytes, and the stream tells why.
+        if (got < 0) reading.db->setstate(std::ios_base::badbit);
+        std::unique_ptr<GraphReader_gff>& reader = reading.held_reader;
+        if (!reader) {
+            reader = std::make_unique<GraphReader_gff>(reading.labels, *reading.db);
+            reader->keep_names(settings_.names || settings_.format == OutputFormat::jsonl);
+            if (edge_labels_) reader->read_edge_labels_against(*inputs_.queries->front().edge_label_ids);
+        }
+        reader->read_held(std::string_view(reading.held.data(), got < 0 ? 0 : static_cast<std::size_t>(got)), first);
+        reader->know_offsets(&places, from, first);
+        return *reader;
+    }
+
+    // The reader of the stream, placed to read `graph` next. It only moves
+    // forward: it starts over at the graph where that graph's offset is
+    // known, else from the start of the file.
+    GraphReader_gff& stream_reader(Reading& reading, const DatabasePart& part, int32_t graph) {
+        const GraphPlaces& offsets = part.offsets;
         std::unique_ptr<GraphReader_gff>& reader = reading.reader;
+        uint64_t offset = 0, reader_at_offset = 0;
         const auto first = static_cast<std::size_t>(graph);
-        const bool known = first < offsets.size();
+        const bool known = first < offsets.size() && offsets.get(first, offset);
         // A short way forward is cheaper scanned than sought.
         const bool far = known && reader && static_cast<std::size_t>(reader->next_graph) < offsets.size() &&
-                         offsets[first] - offsets[static_cast<std::size_t>(reader->next_graph)] > kScanRather;
+                         offsets.get(static_cast<std::size_t>(reader->next_graph), reader_at_offset) &&
+                         offset - reader_at_offset > kScanRather;
         if (!reader || reader->next_graph > graph || far) {
             if (known) {
-                reader = reader_at(reading.labels, *reading.db, graph, offsets[first]);
+                reader = reader_at(reading.labels, *reading.db, graph, offset);
             } else {
                 reading.db->clear();
                 reading.db->seekg(0);
@@ -180,7 +227,6 @@ private:
             reader->keep_names(settings_.names || settings_.format == OutputFormat::jsonl);
             // Labels are read only for queries that ask for them.
             if (edge_labels_) reader->read_edge_labels_against(*inputs_.queries->front().edge_label_ids);
-            reader->know_offsets(&offsets, known ? offsets[first] : 0);
         }
         return *reader;
     }
@@ -269,7 +315,7 @@ private:
         for (DatabasePart* part : inputs_.parts) {
             if (!part->offsets.empty()) continue;
             PositionedStream db(part->files.database.get());
-            part->offsets = graph_offsets(db);
+            part->offsets = GraphPlaces(graph_offsets(db));
         }
         for (unsigned i = 0; i < threads_; ++i) workers_.push_back(std::make_unique<Worker>(inputs_, settings_));
         for (auto& worker : workers_) {

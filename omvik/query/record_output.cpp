@@ -51,7 +51,9 @@ bool text_ranges(const DatabasePart& part, RecordRanges& ranges, const Reporter&
         report.problem(part.db_file, failure.detail);
         return false;
     }
-    const std::vector<uint64_t> offsets = part.offsets.empty() ? graph_offsets(in) : part.offsets;
+    // A damaged block of the part's offsets is no answer: the scan is.
+    std::vector<uint64_t> offsets;
+    if (part.offsets.empty() || !part.offsets.read_all(offsets)) offsets = graph_offsets(in);
     ranges.graphs.clear();
     for (std::size_t graph = 0; graph + 1 < offsets.size(); ++graph)
         ranges.graphs.push_back({offsets[graph], offsets[graph + 1]});

@@ -22,7 +22,7 @@ omvik::IndexSidecar sample_sidecar() {
     omvik::IndexSidecar sidecar;
     sidecar.database = {1000, 1766000000, 123456789};
     sidecar.index = {70, -5, 0};
-    sidecar.graph_offsets = {0, 17, 999};
+    sidecar.graph_offsets = std::vector<uint64_t>{0, 17, 999};
     sidecar.records = std::vector<omvik::IndexRecord>{{16, 3, true}, {36, 2, false}, {56, 3, true}};
     return sidecar;
 }
@@ -31,6 +31,12 @@ std::vector<omvik::IndexRecord> all_of(const omvik::RecordPlaces& places) {
     std::vector<omvik::IndexRecord> records;
     EXPECT_TRUE(places.read_all(records));
     return records;
+}
+
+std::vector<uint64_t> all_of(const omvik::GraphPlaces& places) {
+    std::vector<uint64_t> offsets;
+    EXPECT_TRUE(places.read_all(offsets));
+    return offsets;
 }
 
 // The sidecar of the index standing beside `db`.
@@ -107,7 +113,7 @@ TEST(IndexSidecar, ReadsBackWhatItWrites) {
     ASSERT_EQ(read_bytes(dir, omvik::sidecar_bytes(written), read).outcome, omvik::SidecarOutcome::loaded);
     EXPECT_EQ(read.database, written.database);
     EXPECT_EQ(read.index, written.index);
-    EXPECT_EQ(read.graph_offsets, written.graph_offsets);
+    EXPECT_EQ(all_of(read.graph_offsets), all_of(written.graph_offsets));
     EXPECT_EQ(all_of(read.records), all_of(written.records));
 }
 
@@ -118,10 +124,6 @@ TEST(IndexSidecar, RefusesWhatIsNotAWholeSidecar) {
     for (std::size_t size = 0; size < whole.size(); ++size)
         EXPECT_EQ(read_bytes(dir, whole.substr(0, size), read).outcome, omvik::SidecarOutcome::damaged) << size;
 
-    omvik::IndexSidecar descending = sample_sidecar();
-    descending.graph_offsets = {17, 17};
-    omvik::IndexSidecar beyond = sample_sidecar();
-    beyond.graph_offsets = {0, 1000};
     std::string flipped = whole;
     flipped[40] = static_cast<char>(flipped[40] ^ 4);
     const struct {
@@ -131,8 +133,6 @@ TEST(IndexSidecar, RefusesWhatIsNotAWholeSidecar) {
     } cases[] = {
         {"another file", "#g 1 C 0\n", "it is not an omvik sidecar"},
         {"one byte changed", flipped, "its checksum does not match its bytes"},
-        {"offsets not ascending", omvik::sidecar_bytes(descending), "its graph offsets do not ascend within the database"},
-        {"an offset past the database", omvik::sidecar_bytes(beyond), "its graph offsets do not ascend within the database"},
     };
     for (const auto& c : cases) {
         omvik::SidecarRead got = read_bytes(dir, c.bytes, read);
@@ -153,7 +153,7 @@ TEST(IndexSidecar, DescribesTheDatabaseAndTheIndexBesideIt) {
     omvik::IndexSidecar sidecar;
     ASSERT_EQ(omvik::read_index_sidecar(omvik::sidecar_file(dir.file("db.txt")), sidecar).outcome,
               omvik::SidecarOutcome::loaded);
-    EXPECT_EQ(sidecar.graph_offsets, (std::vector<uint64_t>{2, 18, 28}));
+    EXPECT_EQ(all_of(sidecar.graph_offsets), (std::vector<uint64_t>{2, 18, 28}));
     EXPECT_EQ(sidecar.database, database);
     omvik::FileStamp index;
     ASSERT_TRUE(omvik::stamp_of(dir.file("db.txt.index"), index));

@@ -1,6 +1,7 @@
 // Any bytes as a database: read every graph, index it with both walks (the
 // counted and the literal one must give the same index), skip through it
-// with gotoGraph, write the index, and read the edge labels. Must not crash, hang or run into
+// with gotoGraph (over the file and over bytes held in memory), write the
+// index, and read the edge labels. Must not crash, hang or run into
 // undefined behaviour.
 
 #include <algorithm>
@@ -160,6 +161,30 @@ void check_skipping(const std::string& path, const std::vector<std::string>& gra
     }
 }
 
+// A reader handed the bytes from a graph's offset up to the next graph's
+// reads, skipping by the offsets, what reading from the start gives.
+void check_held(const std::string& path, const std::vector<std::string>& graphs) {
+    std::ifstream in(path);
+    const std::vector<uint64_t> offsets = omvik::graph_offsets(in);
+    std::ostringstream whole;
+    whole << std::ifstream(path).rdbuf();
+    const std::string text = whole.str();
+    for (std::size_t target = 0; target < graphs.size() && target < offsets.size() && target < 16; ++target) {
+        const std::size_t from = target / 2;
+        const uint64_t end = target + 1 < offsets.size() ? offsets[target + 1] : text.size();
+        const std::vector<uint64_t> window(offsets.begin() + static_cast<std::ptrdiff_t>(from), offsets.end());
+        std::istringstream unused;
+        LabelMap labels;
+        GraphReader_gff reader(labels, unused);
+        reader.read_held(std::string_view(text).substr(offsets[from], end - offsets[from]), static_cast<int32_t>(from));
+        reader.know_offsets(&window, offsets[from], static_cast<int32_t>(from));
+        MstlGraph graph(0);
+        if (!reader.gotoGraph(static_cast<int32_t>(target)) || !reader.readGraph(&graph) ||
+            describe_graph(graph, labels) != graphs[target] || reader.header_offset() + offsets[from] != offsets[target])
+            std::abort();
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -170,7 +195,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         index_database<MstlGAllPathListener, LiteralWalk>(path))
         __builtin_trap();
     index_database<MstlGOnePathListener, MstlGraphVisitor>(path);
-    check_skipping(path, read_sequentially(path));
+    const std::vector<std::string> graphs = read_sequentially(path);
+    check_skipping(path, graphs);
+    check_held(path, graphs);
     check_arrays(path);
     check_edge_labels(path);
     return 0;

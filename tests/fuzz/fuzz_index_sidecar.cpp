@@ -60,8 +60,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const std::string& scratch = write_input_file(sidecar_bytes, sidecar_size);
         omvik::IndexSidecar sidecar;
         std::vector<omvik::IndexRecord> records;
-        if (omvik::read_index_sidecar(scratch, sidecar).outcome == omvik::SidecarOutcome::loaded)
+        std::vector<uint64_t> offsets;
+        if (omvik::read_index_sidecar(scratch, sidecar).outcome == omvik::SidecarOutcome::loaded) {
             sidecar.records.read_all(records);
+            sidecar.graph_offsets.read_all(offsets);
+        }
     }
     const std::string& path = write_input_file(index_bytes, split);
     bool loaded = false;
