@@ -198,7 +198,15 @@ bool OpenedDatabase::graph(int64_t number, GraphData& graph, SaidLines& said) {
         LabelMap labels = part->labels;
         PositionedStream db(part->files.database.get());
         const auto at = static_cast<std::size_t>(local);
-        std::unique_ptr<GraphReader_gff> reader = reader_at(labels, db, static_cast<int32_t>(local), part->offsets[at]);
+        uint64_t offset = 0;
+        std::unique_ptr<GraphReader_gff> reader;
+        if (part->offsets.get(at, offset)) {
+            reader = reader_at(labels, db, static_cast<int32_t>(local), offset);
+        } else {
+            // Its block of places is damaged: the graph is found by reading up to it.
+            reader = std::make_unique<GraphReader_gff>(labels, db);
+            reader->gotoGraph(static_cast<int32_t>(local));
+        }
         reader->keep_names(true);
         EdgeLabelIds edge_texts;
         reader->learn_edge_labels(edge_texts);
