@@ -23,7 +23,10 @@ import collections, json, os, statistics, subprocess, sys, tempfile, time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "omvik"))
 import rdkit_peer  # noqa: E402
-from rdkit_peer import COPIES, database_molecule, query_molecule, read_graphs, size_of, wall  # noqa: E402
+
+COPIES = 10
+from molecule_copies import write_molecule_copies  # noqa: E402
+from rdkit_peer import database_molecule, query_molecule, read_graphs, size_of, wall  # noqa: E402
 from rdkit.Chem import rdSubstructLibrary  # noqa: E402
 
 
@@ -44,7 +47,7 @@ def main():
     cpus = int(sys.argv[3]) if len(sys.argv) > 3 else len(os.sched_getaffinity(0))
     scratch = tempfile.TemporaryDirectory()
     db_file = os.path.join(scratch.name, f"molecules_x{COPIES}_db.txt")
-    open(db_file, "w").write(open(os.path.join(shared, "molecules_small_db.txt")).read() * COPIES)
+    write_molecule_copies(db_file, COPIES)
     subprocess.run([program, "build", "-q", db_file], check=True)
 
     opened = statistics.median(timed(lambda: omvik.Database(db_file, build=False))[0] for _ in range(rounds))
