@@ -5,7 +5,8 @@
 #include <climits>
 #include <filesystem>
 
-#include "engine/io/fd_target.h"
+#include "engine/io/output_buffer.h"
+#include "engine/io/output_destination.h"
 #include "omvik/output/exit_status.h"
 
 namespace omvik {
@@ -24,18 +25,19 @@ std::string absolute_path(const std::string& path) {
 }
 
 int print_lines(const std::vector<std::string>& lines, const Reporter& report) {
-    FdTarget standard_output(STDOUT_FILENO);
+    // A reader that went away wanted no more lines.
+    OutputDestination standard_output("-", {}, ReaderGone::done);
     bool written = true;
     {
-        OutputBuffer out(standard_output);
+        OutputBuffer out(standard_output.target());
         for (const std::string& line : lines) {
             out.put(line.data(), line.size());
             out.put_byte('\n');
         }
         written = out.flush();
     }
-    if (written || standard_output.reader_gone()) return ExitStatus::kFound;
-    report.problem("standard output", standard_output.error());
+    if (standard_output.finish(written)) return ExitStatus::kFound;
+    report.problem(standard_output.shown(), standard_output.problem());
     return ExitStatus::kFailed;
 }
 
