@@ -24,6 +24,20 @@ std::string absolute_path(const std::string& path) {
     return absolute.empty() ? path : absolute.string();
 }
 
+std::vector<ShellLine> shard_plan_lines(const Manifest& manifest, const std::string& command,
+                                        const std::function<void(ShellLine&)>& rest) {
+    const std::string program = this_program();
+    const std::string manifest_path = absolute_path(manifest.path);
+    std::vector<ShellLine> lines;
+    for (std::size_t shard = 0; shard < manifest.shards.size(); ++shard) {
+        ShellLine line;
+        line.value(program).word(command).value(manifest_path).word("--shard").value(std::to_string(shard));
+        rest(line);
+        lines.push_back(line);
+    }
+    return lines;
+}
+
 int print_lines(const std::vector<std::string>& lines, const Reporter& report) {
     // A reader that went away wanted no more lines.
     OutputDestination standard_output("-", {}, ReaderGone::done);
