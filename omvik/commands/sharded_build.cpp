@@ -5,6 +5,7 @@
 
 #include <chrono>
 
+#include "omvik/build/database_build.h"
 #include "omvik/commands/sharded_commands.h"
 #include "omvik/output/exit_status.h"
 #include "omvik/output/human_numbers.h"
