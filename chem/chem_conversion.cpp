@@ -12,8 +12,7 @@
 #include "chem/ordered_batches.h"
 #include "chem/rdkit_log_capture.h"
 #include "chem/record_conversion.h"
-#include "engine/io/fd_target.h"
-#include "engine/io/replacing_file.h"
+#include "engine/io/output_destination.h"
 #include "formats/bad_record_lines.h"
 #include "formats/byte_input.h"
 #include "formats/file_lines.h"
@@ -170,36 +169,14 @@ private:
     bool stopped_ = false;
 };
 
-// Where the graphs go: the output file, through a temporary file renamed
-// onto it at the end, or standard output.
-class Destination {
-public:
-    explicit Destination(const std::string& path) : path_(path) {
-        if (path != "-") file_ = std::make_unique<ReplacingFile>(path, options());
-    }
-
-    bool open() { return !file_ || file_->open(); }
-    ByteTarget& target() { return file_ ? static_cast<ByteTarget&>(*file_) : standard_output_; }
-    // Puts a file that was written whole in place.
-    bool commit(bool written) { return written && (!file_ || file_->commit()); }
-
-    std::string shown() const { return file_ ? path_ : "standard output"; }
-    std::string problem() const {
-        std::string text = file_ ? file_->problem().text() : standard_output_.error();
-        return text.empty() ? "cannot write it" : text;
-    }
-
-private:
-    static ReplaceOptions options() {
-        ReplaceOptions options;
-        options.regular_target_only = true;
-        return options;
-    }
-
-    std::string path_;
-    std::unique_ptr<ReplacingFile> file_;
-    FdTarget standard_output_{STDOUT_FILENO};
-};
+// The graphs go to the output file, through a temporary file renamed onto
+// it at the end, or to standard output. The graphs are the point: a reader
+// that went away fails the job.
+ReplaceOptions output_options() {
+    ReplaceOptions options;
+    options.regular_target_only = true;
+    return options;
+}
 
 // The job itself; `graphs` is how many it wrote.
 int run_job(const ChemJob& job, uint64_t& graphs) {
@@ -212,10 +189,10 @@ int run_job(const ChemJob& job, uint64_t& graphs) {
         report.problem(job.input, input.problem().text());
         return ExitStatus::kFailed;
     }
-    Destination destination(job.output);
-    std::unique_ptr<Destination> ranges_file;
-    if (!job.ranges.empty()) ranges_file = std::make_unique<Destination>(job.ranges);
-    for (Destination* opened : {&destination, ranges_file.get()})
+    OutputDestination destination(job.output, output_options(), ReaderGone::failure);
+    std::optional<OutputDestination> ranges_file;
+    if (!job.ranges.empty()) ranges_file.emplace(job.ranges, output_options(), ReaderGone::failure);
+    for (OutputDestination* opened : {&destination, ranges_file ? &*ranges_file : nullptr})
         if (opened && !opened->open()) {
             report.problem(opened->shown(), opened->problem());
             return ExitStatus::kFailed;
@@ -247,11 +224,11 @@ int run_job(const ChemJob& job, uint64_t& graphs) {
         }
         written = out.flush();
     }
-    if (ranges_file && !ranges_file->commit(ranges_written)) {
+    if (ranges_file && !ranges_file->finish(ranges_written)) {
         report.problem(ranges_file->shown(), ranges_file->problem());
         return ExitStatus::kFailed;
     }
-    if (!destination.commit(written)) {
+    if (!destination.finish(written)) {
         report.problem(destination.shown(), destination.problem());
         return ExitStatus::kFailed;
     }

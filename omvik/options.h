@@ -2,6 +2,8 @@
 // The subcommands of omvik. Each returns the exit status: 0 done (a query:
 // at least one match), 1 no match, 2 a failure, 3 an incomplete answer.
 
+#include <unistd.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,7 +19,8 @@ inline constexpr const char* kStandardInput = "-";
 struct ProgressChoice {
     bool forced = false;  // --progress
     bool quiet = false;   // --quiet
-    bool wanted() const;  // forced, or standard error is a terminal; never when quiet
+    // Forced, or standard error is a terminal; never when quiet.
+    bool wanted() const { return !quiet && (forced || ::isatty(STDERR_FILENO) == 1); }
 };
 
 // How a database in another format than the text format is read, and where
@@ -125,10 +128,5 @@ int run_info(const InfoOptions& options);
 int run_convert(const ConvertOptions& options);
 int run_shard(const ShardOptions& options);
 int run_merge(const MergeOptions& options);
-
-// Builds `db`'s index as `omvik build` does, saying what goes wrong through
-// `report`; true when it was written. `summary` says the one-line summary.
-class Reporter;
-bool build_database_index(const BuildOptions& options, const Reporter& report, bool summary);
 
 }  // namespace omvik

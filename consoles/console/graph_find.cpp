@@ -9,6 +9,7 @@
 #include "consoles/console/commands.h"
 #include "consoles/console/match_manager.h"
 #include "consoles/console/target_stream.h"
+#include "engine/io/file_stamp.h"
 #include "engine/io/input_file.h"
 #include "engine/io/replacing_file.h"
 #include "engine/paths/ocp_tree.h"
@@ -54,9 +55,7 @@ void open_input(std::ifstream& in, const std::string& path, const std::string& r
 void warn_if_older(const std::string& index_file, const std::string& db_file) {
     struct stat index_info, db_info;
     if (::stat(index_file.c_str(), &index_info) != 0 || ::stat(db_file.c_str(), &db_info) != 0) return;
-    bool older = index_info.st_mtim.tv_sec < db_info.st_mtim.tv_sec ||
-                 (index_info.st_mtim.tv_sec == db_info.st_mtim.tv_sec && index_info.st_mtim.tv_nsec < db_info.st_mtim.tv_nsec);
-    if (older)
+    if (omvik::modified_before(omvik::stamp_from_info(index_info), omvik::stamp_from_info(db_info)))
         omvik::report_problem("Warning: index '" + index_file + "' is older than its database '" + db_file +
                        "'; rebuild it with -b if the database has changed");
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/indexing/node_record.h"
 #include "engine/io/output_buffer.h"
 #include "engine/reader/label_map.h"
 
@@ -33,8 +34,7 @@ inline void write_dictionary(OutputBuffer& out, const LabelMap& labels) {
 // Label, child count, then the node's per-graph entries.
 template <class Node>
 void write_node_record(OutputBuffer& out, const Node& node) {
-    out.put_u32(static_cast<uint32_t>(node.label));
-    out.put_u64(node.child_count);
+    put_node_head(out, node.label, node.child_count);
     write_graphs_infos(out, node.graphs_infos);
 }
 

@@ -8,13 +8,19 @@ namespace {
 
 bool stamp_from(const struct stat& info, FileStamp& stamp) {
     if (!S_ISREG(info.st_mode)) return false;
-    stamp.size = static_cast<uint64_t>(info.st_size);
-    stamp.seconds = info.st_mtim.tv_sec;
-    stamp.nanoseconds = static_cast<uint32_t>(info.st_mtim.tv_nsec);
+    stamp = stamp_from_info(info);
     return true;
 }
 
 }  // namespace
+
+FileStamp stamp_from_info(const struct stat& info) {
+    FileStamp stamp;
+    stamp.size = static_cast<uint64_t>(info.st_size);
+    stamp.seconds = info.st_mtim.tv_sec;
+    stamp.nanoseconds = static_cast<uint32_t>(info.st_mtim.tv_nsec);
+    return stamp;
+}
 
 bool stamp_of(const std::string& path, FileStamp& stamp) {
     struct stat info;
@@ -24,6 +30,10 @@ bool stamp_of(const std::string& path, FileStamp& stamp) {
 bool stamp_of_open(int fd, FileStamp& stamp) {
     struct stat info;
     return ::fstat(fd, &info) == 0 && stamp_from(info, stamp);
+}
+
+bool modified_before(const FileStamp& a, const FileStamp& b) {
+    return a.seconds < b.seconds || (a.seconds == b.seconds && a.nanoseconds < b.nanoseconds);
 }
 
 bool stamp_matches(const FileStamp& found, const FileStamp& recorded) {

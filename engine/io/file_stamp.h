@@ -2,6 +2,8 @@
 // What tells one version of a file from another: its size and modification
 // time, as a sidecar, a manifest and a build record them.
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <string>
 
@@ -18,6 +20,9 @@ struct FileStamp {
     bool operator!=(const FileStamp& other) const { return !(*this == other); }
 };
 
+// The stamp of what `info` describes, whatever kind of file it is.
+FileStamp stamp_from_info(const struct stat& info);
+
 // The stamp of `path` as it stands; false when it cannot be examined or is
 // not a regular file.
 bool stamp_of(const std::string& path, FileStamp& stamp);
@@ -28,5 +33,9 @@ bool stamp_of_open(int fd, FileStamp& stamp);
 // stamp, or the same size and second where the file's time has no fraction
 // (a copy through a tool or file system that keeps whole seconds).
 bool stamp_matches(const FileStamp& found, const FileStamp& recorded);
+
+// Whether the file stamped `a` was last modified before the one stamped `b`,
+// to the nanosecond.
+bool modified_before(const FileStamp& a, const FileStamp& b);
 
 }  // namespace omvik

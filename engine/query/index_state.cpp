@@ -8,10 +8,6 @@ namespace omvik {
 
 namespace {
 
-bool not_earlier(const FileStamp& a, const FileStamp& b) {
-    return a.seconds > b.seconds || (a.seconds == b.seconds && a.nanoseconds >= b.nanoseconds);
-}
-
 // An open regular file, or none with `failure` saying why.
 FileDescriptor open_file(const std::string& path, InputFailure& failure, FileStamp& stamp) {
     FileDescriptor fd(open_regular_file(path, failure));
@@ -71,7 +67,7 @@ IndexState load_index(const IndexFiles& files, MappedIndex& index, LabelMap& lab
     if (state.kind == IndexState::Kind::damaged) return state;
     state.reason.clear();
     state.paths = index.path_count();
-    if (files.database.is_open() && not_earlier(files.database_stamp, files.index_stamp)) state.kind = IndexState::Kind::stale;
+    if (files.database.is_open() && !modified_before(files.database_stamp, files.index_stamp)) state.kind = IndexState::Kind::stale;
     return state;
 }
 

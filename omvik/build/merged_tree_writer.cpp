@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "engine/indexing/index_format.h"
+#include "engine/indexing/node_record.h"
 #include "engine/io/output_buffer.h"
 
 namespace omvik {
@@ -202,9 +203,8 @@ public:
 
     uint64_t open(const Member* first, const Member* last, uint64_t groups) {
         const uint64_t entries = entries_of(first, last);
-        out.put_u32(static_cast<uint32_t>(first->label));
-        out.put_u64(groups);
-        out.put_u64(entries);
+        put_node_head(out, first->label, groups);
+        put_entry_count(out, entries);
         put_entries_merged(first, last);
         IndexRecord& record = records[static_cast<std::size_t>(ordinal)];
         record.offset = offset;
@@ -230,10 +230,8 @@ private:
         while (from < to) {
             const std::size_t count = std::min(to - from, kBlockEntries);
             unsigned char* at = block;
-            for (std::size_t i = from; i < from + count; ++i, at += kGraphEntry) {
-                index_format::encode_le(at, static_cast<uint32_t>(infos.graph(i)), index_format::kIdWidth);
-                index_format::encode_le(at + index_format::kIdWidth, infos.count(i), index_format::kOccurrenceWidth);
-            }
+            for (std::size_t i = from; i < from + count; ++i, at += kGraphEntry)
+                encode_graph_entry(at, infos.graph(i), infos.count(i));
             out.put(block, count * kGraphEntry);
             from += count;
         }

@@ -31,13 +31,20 @@ namespace {
 
 constexpr int kUsageError = 2;
 
+// `text` as a whole number without a sign that fits 64 bits; none otherwise.
+std::optional<uint64_t> parse_whole(const std::string& text) {
+    errno = 0;
+    char* end = nullptr;
+    const unsigned long long value = std::strtoull(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || text[0] == '-' || errno == ERANGE) return std::nullopt;
+    return value;
+}
+
 // A count of at least 1 that fits 64 bits, said plainly when it is not.
 const CLI::Validator kCount(
     [](std::string& text) -> std::string {
-        errno = 0;
-        char* end = nullptr;
-        unsigned long long value = std::strtoull(text.c_str(), &end, 10);
-        if (text.empty() || *end != '\0' || text[0] == '-' || errno == ERANGE || value == 0)
+        const std::optional<uint64_t> value = parse_whole(text);
+        if (!value || *value == 0)
             return "expected a whole number from 1 to " + std::to_string(std::numeric_limits<uint64_t>::max()) +
                    ", found '" + text + "'";
         return {};
@@ -48,7 +55,7 @@ const CLI::Validator kCount(
 const CLI::Validator kJobs(
     [](std::string& text) -> std::string {
         std::string problem = kCount(text);
-        if (problem.empty() && std::strtoull(text.c_str(), nullptr, 10) > std::numeric_limits<unsigned>::max())
+        if (problem.empty() && *parse_whole(text) > std::numeric_limits<unsigned>::max())
             problem = "expected a whole number from 1 to " + std::to_string(std::numeric_limits<unsigned>::max()) +
                       ", found '" + text + "'";
         return problem;
@@ -69,11 +76,8 @@ const CLI::Validator kSeconds(
 // A shard's number in its manifest: 0, 1, ...
 const CLI::Validator kShardNumber(
     [](std::string& text) -> std::string {
-        errno = 0;
-        char* end = nullptr;
-        unsigned long long value = std::strtoull(text.c_str(), &end, 10);
-        if (text.empty() || *end != '\0' || text[0] == '-' || errno == ERANGE ||
-            value > static_cast<unsigned long long>(std::numeric_limits<int64_t>::max()))
+        const std::optional<uint64_t> value = parse_whole(text);
+        if (!value || *value > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))
             return "expected a shard number (0, 1, ...), found '" + text + "'";
         return {};
     },

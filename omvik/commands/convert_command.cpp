@@ -3,8 +3,8 @@
 
 #include <unistd.h>
 
-#include "engine/io/fd_target.h"
 #include "engine/io/input_file.h"
+#include "engine/io/output_destination.h"
 #include "engine/io/same_file.h"
 #include "formats/file_format.h"
 #include "omvik/convert/chem_helper.h"
@@ -30,16 +30,18 @@ std::string unknown_format(const std::string& input) {
 }
 
 bool to_standard_output(const GraphFileJob& job, const Reporter& report) {
-    FdTarget target(STDOUT_FILENO);
+    // A reader that went away wanted no more graphs.
+    OutputDestination standard_output(kStandardOutput, {}, ReaderGone::done);
     ConversionCounts counts;
     bool written = false;
     {
-        OutputBuffer out(target);
+        OutputBuffer out(standard_output.target());
         if (!convert_graph_file(job, out, report, counts)) return false;
         written = out.flush();
     }
-    if (!written && !target.reader_gone()) report.problem("standard output", target.error());
-    return written || target.reader_gone();
+    if (standard_output.finish(written)) return true;
+    report.problem(standard_output.shown(), standard_output.problem());
+    return false;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "omvik/options.h"
 #include "omvik/output/exit_status.h"
 #include "omvik/output/human_numbers.h"
+#include "omvik/output/index_state_lines.h"
 #include "omvik/output/json_text.h"
 #include "omvik/output/reporter.h"
 #include "omvik/output/standard_output.h"
@@ -49,7 +50,6 @@ int run_info(const InfoOptions& asked) {
     SidecarCheck sidecar{SidecarCheck::State::missing, {}};
     const bool index_whole = state.kind == IndexState::Kind::fresh || state.kind == IndexState::Kind::stale;
     if (options.check && index_whole) sidecar = check_index_sidecar(options.db, index);
-    const char* sidecar_state = sidecar_state_name(sidecar.state);
     std::string text;
     if (options.format == "jsonl") {
         text = "{\"database\":";
@@ -58,30 +58,16 @@ int run_info(const InfoOptions& asked) {
                 ",\"edges\":" + std::to_string(contents.edges) + ",\"labels\":" + std::to_string(label_count);
         text += edge_label_fields(contents) + ",\"index\":";
         append_json_string(text, index_file);
-        text += ",\"index_state\":\"" + std::string(state_name(state.kind)) + "\",\"index_reason\":";
-        append_json_string(text, state.reason);
-        text += ",\"index_bytes\":" + std::to_string(state.bytes) + ",\"index_paths\":" + std::to_string(state.paths);
-        if (options.check) {
-            text += ",\"sidecar\":";
-            append_json_string(text, sidecar_file(options.db));
-            text += ",\"sidecar_state\":\"" + std::string(sidecar_state) + "\",\"sidecar_reason\":";
-            append_json_string(text, sidecar.reason);
-        }
+        text += ',';
+        append_index_fields(text, state, state.reason);
+        if (options.check) append_sidecar_fields(text, sidecar_file(options.db), sidecar);
         text += "}\n";
     } else {
         text = options.db + ": " + counted(contents.graphs, "graph", "graphs") + ", " + counted(contents.nodes, "node", "nodes") +
                ", " + counted(contents.edges, "edge", "edges") + ", " + counted(label_count, "label", "labels");
         text += edge_label_text(contents) + "\n";
-        text += index_file + ": " + state_name(state.kind);
-        if (!state.reason.empty()) text += " (" + state.reason + ")";
-        if (state.kind == IndexState::Kind::fresh || state.kind == IndexState::Kind::stale)
-            text += ", " + megabytes(state.bytes) + ", " + counted(state.paths, "path", "paths");
-        text += "\n";
-        if (options.check) {
-            text += sidecar_file(options.db) + ": " + sidecar_state;
-            if (!sidecar.reason.empty() && sidecar.state != SidecarCheck::State::missing) text += " (" + sidecar.reason + ")";
-            text += "\n";
-        }
+        append_index_line(text, index_file, state);
+        if (options.check) append_sidecar_line(text, sidecar_file(options.db), sidecar);
     }
     if (!write_standard_output(text, report)) return ExitStatus::kFailed;
     // Asked to check, a fault found is a failure; a missing sidecar is none.

@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 
+#include "engine/io/file_stamp.h"
 #include "engine/io/input_file.h"
 #include "engine/io/line_reader.h"
 #include "omvik/options.h"
@@ -37,17 +38,17 @@ namespace {
 std::string newest_run(const Manifest& manifest, const Reporter& report) {
     const std::string folder = runs_folder(manifest);
     std::string newest;
-    struct timespec newest_time {};
+    FileStamp newest_time;
     if (DIR* runs = ::opendir(folder.c_str())) {
         while (const dirent* entry = ::readdir(runs)) {
             const std::string name = entry->d_name;
             struct stat info;
             if (!is_run_name(name) || ::stat((folder + "/" + name).c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
                 continue;
-            const struct timespec& time = info.st_mtim;
-            const bool later = newest.empty() || time.tv_sec > newest_time.tv_sec ||
-                               (time.tv_sec == newest_time.tv_sec &&
-                                (time.tv_nsec > newest_time.tv_nsec || (time.tv_nsec == newest_time.tv_nsec && name > newest)));
+            const FileStamp time = stamp_from_info(info);
+            // Of runs changed in the same nanosecond, the last by name.
+            const bool later = newest.empty() || modified_before(newest_time, time) ||
+                               (!modified_before(time, newest_time) && name > newest);
             if (later) {
                 newest = name;
                 newest_time = time;

@@ -14,6 +14,7 @@
 #include "omvik/commands/sharded_commands.h"
 #include "omvik/convert/database_source.h"
 #include "omvik/options.h"
+#include "omvik/output/elapsed_seconds.h"
 #include "omvik/output/exit_status.h"
 #include "omvik/output/reporter.h"
 #include "omvik/query/answer_over_parts.h"
@@ -22,12 +23,6 @@
 namespace omvik {
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double seconds_between(Clock::time_point from, Clock::time_point to) {
-    return std::chrono::duration<double>(to - from).count();
-}
 
 // Says and returns true when -o or --stats would be written over a file the
 // command reads, or over each other.

@@ -5,6 +5,7 @@
 
 #include <chrono>
 
+#include "omvik/build/database_build.h"
 #include "omvik/commands/sharded_commands.h"
 #include "omvik/output/exit_status.h"
 #include "omvik/output/human_numbers.h"
@@ -21,18 +22,12 @@ int print_build_plan(const BuildOptions& options, const Manifest& manifest, cons
     std::vector<std::size_t> every;
     select_shards(manifest, -1, report, every);
     if (!check_shard_files(manifest, every, report)) return ExitStatus::kFailed;
-    const std::string program = this_program();
-    const std::string manifest_path = absolute_path(manifest.path);
-    std::vector<ShellLine> lines;
-    for (std::size_t shard = 0; shard < manifest.shards.size(); ++shard) {
-        ShellLine line;
-        line.value(program).word("build").value(manifest_path).word("--shard").value(std::to_string(shard));
+    const std::vector<ShellLine> lines = shard_plan_lines(manifest, "build", [&](ShellLine& line) {
         if (options.partial) line.word("--partial");
         if (options.strict) line.word("--strict");
         if (options.jobs_given) line.word("--jobs").value(std::to_string(options.threads));
         if (options.progress.quiet) line.word("--quiet");
-        lines.push_back(line);
-    }
+    });
     return print_plan(lines, report);
 }
 

@@ -11,6 +11,7 @@
 #include "omvik/commands/sharded_commands.h"
 #include "omvik/output/exit_status.h"
 #include "omvik/output/human_numbers.h"
+#include "omvik/output/index_state_lines.h"
 #include "omvik/output/json_text.h"
 #include "omvik/output/standard_output.h"
 #include "omvik/shards/sharded_database.h"
@@ -47,24 +48,10 @@ std::string tsv_text(const Manifest& manifest, const DatabaseContents& contents,
                        ", " + counted(contents.edges, "edge", "edges") + ", " + counted(labels, "label", "labels") +
                        edge_label_text(contents) + "\n";
     for (const ShardIndex& index : indexes) {
-        text += index.file + ": " + state_name(index.state.kind);
-        if (!index.state.reason.empty()) text += " (" + index.state.reason + ")";
-        if (index.state.kind == IndexState::Kind::fresh || index.state.kind == IndexState::Kind::stale)
-            text += ", " + megabytes(index.state.bytes) + ", " + counted(index.state.paths, "path", "paths");
-        text += "\n";
-        if (!check) continue;
-        text += index.sidecar_file + ": " + sidecar_state_name(index.sidecar.state);
-        if (!index.sidecar.reason.empty() && index.sidecar.state != SidecarCheck::State::missing)
-            text += " (" + index.sidecar.reason + ")";
-        text += "\n";
+        append_index_line(text, index.file, index.state);
+        if (check) append_sidecar_line(text, index.sidecar_file, index.sidecar);
     }
     return text;
-}
-
-void append_index_fields(std::string& text, const IndexState& state, const std::string& reason) {
-    text += "\"index_state\":\"" + std::string(state_name(state.kind)) + "\",\"index_reason\":";
-    append_json_string(text, reason);
-    text += ",\"index_bytes\":" + std::to_string(state.bytes) + ",\"index_paths\":" + std::to_string(state.paths);
 }
 
 std::string jsonl_text(const Manifest& manifest, const DatabaseContents& contents, uint64_t labels,
@@ -92,12 +79,7 @@ std::string jsonl_text(const Manifest& manifest, const DatabaseContents& content
         append_json_string(text, index.file);
         text += ',';
         append_index_fields(text, index.state, index.state.reason);
-        if (check) {
-            text += ",\"sidecar\":";
-            append_json_string(text, index.sidecar_file);
-            text += ",\"sidecar_state\":\"" + std::string(sidecar_state_name(index.sidecar.state)) + "\",\"sidecar_reason\":";
-            append_json_string(text, index.sidecar.reason);
-        }
+        if (check) append_sidecar_fields(text, index.sidecar_file, index.sidecar);
         text += '}';
     }
     return text + "]}\n";

@@ -13,6 +13,7 @@
 
 #include "omvik/commands/sharded_commands.h"
 #include "omvik/output/answer_output.h"
+#include "omvik/output/elapsed_seconds.h"
 #include "engine/io/problem.h"
 #include "omvik/output/exit_status.h"
 #include "omvik/query/answer_over_parts.h"
@@ -28,11 +29,6 @@
 namespace omvik {
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-
-double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 // The options a shard's command passes on: those that shape its records,
 // and how it runs.
@@ -53,21 +49,20 @@ int print_query_plan(const QueryOptions& options, const Manifest& manifest, cons
     std::vector<std::size_t> every;
     select_shards(manifest, -1, report, every);
     if (!check_shard_counts(manifest, every, report)) return ExitStatus::kFailed;
-    const std::string program = this_program();
-    const std::string manifest_path = absolute_path(manifest.path);
-    std::vector<ShellLine> lines;
-    for (std::size_t shard = 0; shard < manifest.shards.size(); ++shard) {
-        ShellLine line;
-        line.value(program).word("query").value(manifest_path).word("--shard").value(std::to_string(shard));
+    const std::vector<ShellLine> lines = shard_plan_lines(manifest, "query", [&](ShellLine& line) {
         line.word("--run").value(run);
         add_query_options(options, line);
         for (const std::string& file : options.query_files) line.value(absolute_path(file));
-        lines.push_back(line);
-    }
+    });
     const int status = print_plan(lines, report);
     if (status == ExitStatus::kFound && !options.progress.quiet)
-        report.note("then merge with: " +
-                    ShellLine().value(program).word("merge").value(manifest_path).word("--run").value(run).text());
+        report.note("then merge with: " + ShellLine()
+                                              .value(this_program())
+                                              .word("merge")
+                                              .value(absolute_path(manifest.path))
+                                              .word("--run")
+                                              .value(run)
+                                              .text());
     return status;
 }
 
@@ -166,7 +161,7 @@ int answer_into_results(const QueryOptions& options, const Manifest& manifest, c
             failed();
             continue;
         }
-        settings.load_seconds = seconds_since(load_start);
+        settings.load_seconds = seconds_between(load_start, Clock::now());
         std::vector<QueryGraph> queries;
         // The query files are the same for every shard: one that cannot be read fails them all.
         if (!read_query_inputs(options, parts[0]->labels, report, queries)) {
@@ -189,7 +184,7 @@ int answer_over_shards(const QueryOptions& options, const Manifest& manifest, co
     const Clock::time_point load_start = Clock::now();
     std::vector<std::unique_ptr<DatabasePart>> parts;
     if (!open_shards(manifest, numbers, options, report, parts)) return ExitStatus::kFailed;
-    const int status = answer_over_parts(options, parts, seconds_since(load_start), progress, report);
+    const int status = answer_over_parts(options, parts, seconds_between(load_start, Clock::now()), progress, report);
     leave_to_exit(std::move(parts));
     return status;
 }

@@ -1,7 +1,5 @@
 #include "omvik/output/answer_output.h"
 
-#include <unistd.h>
-
 #include "omvik/output/exit_status.h"
 
 namespace omvik {
@@ -18,7 +16,7 @@ ReplaceOptions output_file_options() {
 }  // namespace
 
 AnswerOutput::AnswerOutput(std::string output, std::string stats)
-    : output_(std::move(output)), stats_path_(std::move(stats)), standard_output_(STDOUT_FILENO) {}
+    : output_(output, output_file_options(), ReaderGone::done), stats_path_(std::move(stats)) {}
 
 AnswerOutput::~AnswerOutput() {
     // The buffers go first: they flush into their files, which are then
@@ -28,14 +26,9 @@ AnswerOutput::~AnswerOutput() {
 }
 
 bool AnswerOutput::open(const Reporter& report) {
-    ByteTarget* target = &standard_output_;
-    if (!output_.empty()) {
-        output_file_ = std::make_unique<ReplacingFile>(output_, output_file_options());
-        if (!output_file_->open()) {
-            report.problem(output_, output_file_->problem().text());
-            return false;
-        }
-        target = output_file_.get();
+    if (!output_.open()) {
+        report.problem(output_.shown(), output_.problem());
+        return false;
     }
     if (!stats_path_.empty()) {
         stats_file_ = std::make_unique<ReplacingFile>(stats_path_, output_file_options());
@@ -45,21 +38,17 @@ bool AnswerOutput::open(const Reporter& report) {
         }
         stats_ = std::make_unique<OutputBuffer>(*stats_file_);
     }
-    records_ = std::make_unique<OutputBuffer>(*target);
+    records_ = std::make_unique<OutputBuffer>(output_.target());
     return true;
 }
 
 int AnswerOutput::finish(int status, bool found, const Reporter& report) {
     records_->flush();
-    if (!output_file_ && standard_output_.reader_gone()) return found ? ExitStatus::kFound : ExitStatus::kNotFound;
+    // A reader that went away wanted no more records.
+    if (output_.reader_left()) return found ? ExitStatus::kFound : ExitStatus::kNotFound;
     if (status == ExitStatus::kFailed) return status;
-    if (!records_->ok()) {
-        const std::string what = output_file_ ? output_file_->problem().text() : standard_output_.error();
-        report.problem(output_.empty() ? "standard output" : output_, what.empty() ? "cannot write it" : what);
-        return ExitStatus::kFailed;
-    }
-    if (output_file_ && !output_file_->commit()) {
-        report.problem(output_, output_file_->problem().text());
+    if (!output_.finish(records_->ok())) {
+        report.problem(output_.shown(), output_.problem());
         return ExitStatus::kFailed;
     }
     if (stats_) {

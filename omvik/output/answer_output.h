@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/io/fd_target.h"
 #include "engine/io/output_buffer.h"
+#include "engine/io/output_destination.h"
 #include "engine/io/replacing_file.h"
 #include "omvik/output/reporter.h"
 
@@ -38,10 +38,8 @@ public:
     int finish(int status, bool found, const Reporter& report);
 
 private:
-    std::string output_;
+    OutputDestination output_;
     std::string stats_path_;
-    FdTarget standard_output_;
-    std::unique_ptr<ReplacingFile> output_file_;
     std::unique_ptr<ReplacingFile> stats_file_;
     std::unique_ptr<OutputBuffer> records_;
     std::unique_ptr<OutputBuffer> stats_;

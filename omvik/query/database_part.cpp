@@ -7,6 +7,7 @@
 #include "engine/io/mapping_guard.h"
 #include "engine/query/index_sidecar.h"
 #include "engine/query/index_state.h"
+#include "omvik/build/database_build.h"
 #include "omvik/options.h"
 
 namespace omvik {

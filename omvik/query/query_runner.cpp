@@ -13,6 +13,7 @@
 #include "engine/io/positioned_stream.h"
 #include "engine/query/candidate_search.h"
 #include "engine/reader/graph_offsets.h"
+#include "omvik/output/elapsed_seconds.h"
 #include "omvik/output/human_numbers.h"
 #include "omvik/output/reading_problems.h"
 #include "omvik/output/stats_lines.h"
@@ -21,12 +22,6 @@
 namespace omvik {
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double seconds_between(Clock::time_point from, Clock::time_point to) {
-    return std::chrono::duration<double>(to - from).count();
-}
 
 // How a message names a query cut by its timeout: "query 3 (name) timed out
 // after 0.500 s: ", its number and, where it has one, its name.

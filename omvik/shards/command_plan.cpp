@@ -5,7 +5,8 @@
 #include <climits>
 #include <filesystem>
 
-#include "engine/io/fd_target.h"
+#include "engine/io/output_buffer.h"
+#include "engine/io/output_destination.h"
 #include "omvik/output/exit_status.h"
 
 namespace omvik {
@@ -23,19 +24,34 @@ std::string absolute_path(const std::string& path) {
     return absolute.empty() ? path : absolute.string();
 }
 
+std::vector<ShellLine> shard_plan_lines(const Manifest& manifest, const std::string& command,
+                                        const std::function<void(ShellLine&)>& rest) {
+    const std::string program = this_program();
+    const std::string manifest_path = absolute_path(manifest.path);
+    std::vector<ShellLine> lines;
+    for (std::size_t shard = 0; shard < manifest.shards.size(); ++shard) {
+        ShellLine line;
+        line.value(program).word(command).value(manifest_path).word("--shard").value(std::to_string(shard));
+        rest(line);
+        lines.push_back(line);
+    }
+    return lines;
+}
+
 int print_lines(const std::vector<std::string>& lines, const Reporter& report) {
-    FdTarget standard_output(STDOUT_FILENO);
+    // A reader that went away wanted no more lines.
+    OutputDestination standard_output("-", {}, ReaderGone::done);
     bool written = true;
     {
-        OutputBuffer out(standard_output);
+        OutputBuffer out(standard_output.target());
         for (const std::string& line : lines) {
             out.put(line.data(), line.size());
             out.put_byte('\n');
         }
         written = out.flush();
     }
-    if (written || standard_output.reader_gone()) return ExitStatus::kFound;
-    report.problem("standard output", standard_output.error());
+    if (standard_output.finish(written)) return ExitStatus::kFound;
+    report.problem(standard_output.shown(), standard_output.problem());
     return ExitStatus::kFailed;
 }
 

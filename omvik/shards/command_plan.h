@@ -5,10 +5,12 @@
 // words are never expanded by the shell; the plan assumes the manifest's
 // folder is at the same path wherever a line runs.
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "omvik/output/reporter.h"
+#include "omvik/shards/manifest.h"
 #include "omvik/shards/shell_quote.h"
 
 namespace omvik {
@@ -19,6 +21,11 @@ std::string this_program();
 
 // `path` made absolute against the working folder, links left as they are.
 std::string absolute_path(const std::string& path);
+
+// One line per shard of `manifest`: "PROGRAM COMMAND MANIFEST --shard N",
+// then what `rest` adds for that command.
+std::vector<ShellLine> shard_plan_lines(const Manifest& manifest, const std::string& command,
+                                        const std::function<void(ShellLine&)>& rest);
 
 // Writes each line and a '\n' to standard output; the exit status: 0, or 2
 // after saying that standard output could not be written.

@@ -10,6 +10,7 @@
 #include "engine/io/positioned_stream.h"
 #include "engine/reader/graph_offsets.h"
 #include "engine/verify/candidate_verification.h"
+#include "omvik/build/database_build.h"
 #include "omvik/commands/database_contents.h"
 #include "omvik/convert/database_source.h"
 #include "omvik/options.h"

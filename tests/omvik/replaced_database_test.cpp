@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "omvik/build/database_build.h"
 #include "omvik/options.h"
 #include "omvik/output/exit_status.h"
 #include "omvik/output/reporter.h"
