@@ -135,7 +135,7 @@ bool build_database_index(const BuildOptions& options, const Reporter& outer, bo
     }
     PositionedStream db(db_fd.get());
     ProgressLine progress(STDERR_FILENO, options.progress.wanted());
-    Reporter report(&progress);
+    const Reporter report = outer.with_progress(&progress);
     Problem sidecar_problem;
     // Held from the sidecar's writing until the index is in place: another
     // build's pair does not come between, and a query opens one whole pair.

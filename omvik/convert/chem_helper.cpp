@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -44,8 +45,15 @@ bool is_executable_file(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), X_OK) == 0;
 }
 
-// The folder of the running program, through the link the kernel keeps.
+std::string& helper_folder() {
+    static std::string folder;
+    return folder;
+}
+
+// The folder of the running program, through the link the kernel keeps,
+// unless another was named.
 std::string own_folder() {
+    if (!helper_folder().empty()) return helper_folder();
     std::error_code error;
     std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
     return error ? std::string() : self.parent_path().string();
@@ -142,6 +150,8 @@ std::string chem_rdkit_version() {
 #endif
 }
 
+void look_for_chem_helper_in(const std::string& folder) { helper_folder() = folder; }
+
 std::string find_chem_helper(std::string& why) {
 #ifndef OMVIK_RDKIT_VERSION
     // The package is the one CMake found missing, RDKit's or the Boost
@@ -160,7 +170,7 @@ std::string find_chem_helper(std::string& why) {
 }
 
 HelperRun run_chem_helper(const std::string& path, const std::vector<std::string>& arguments, double seconds,
-                          std::string* output) {
+                          std::string* output, int errors) {
     HelperRun run;
     const std::optional<Clock::time_point> deadline =
         seconds > 0 ? std::optional<Clock::time_point>(
@@ -181,6 +191,8 @@ HelperRun run_chem_helper(const std::string& path, const std::vector<std::string
 
     posix_spawn_file_actions_t actions;
     ::posix_spawn_file_actions_init(&actions);
+    // `errors` first: it may have the number the report takes.
+    if (errors >= 0) ::posix_spawn_file_actions_adddup2(&actions, errors, STDERR_FILENO);
     ::posix_spawn_file_actions_adddup2(&actions, report_pipe[1], kReportFd);
     if (output) ::posix_spawn_file_actions_adddup2(&actions, output_pipe[1], STDOUT_FILENO);
     pid_t child = 0;
@@ -261,8 +273,28 @@ bool run_chem_request(const ChemRequest& request, const std::string& shown, cons
         arguments.push_back("--");
         arguments.push_back(request.input);
     }
+    // A reporter that gathers its lines gathers the helper's too, from a
+    // file in memory read once the helper has ended.
+    const int errors = report.gathers() ? ::memfd_create("omvik-chem-errors", MFD_CLOEXEC) : -1;
     const HelperRun run =
-        run_chem_helper(helper, arguments, request.seconds, request.output == "-" ? written : nullptr);
+        run_chem_helper(helper, arguments, request.seconds, request.output == "-" ? written : nullptr, errors);
+    if (errors >= 0) {
+        std::string said;
+        char block[4096];
+        for (off_t at = 0;;) {
+            const ssize_t got = ::pread(errors, block, sizeof block, at);
+            if (got <= 0) break;
+            said.append(block, static_cast<std::size_t>(got));
+            at += got;
+        }
+        ::close(errors);
+        for (std::size_t start = 0; start < said.size();) {
+            std::size_t end = said.find('\n', start);
+            if (end == std::string::npos) end = said.size();
+            report.note(said.substr(start, end - start));
+            start = end + 1;
+        }
+    }
     if (run.status < 0) report.problem(shown, run.problem);
     return run.status == 0;
 }

@@ -36,8 +36,9 @@ struct HelperRun {
 // output is omvik's, or with `output` it is gathered there (256 MiB at most).
 // A status of -1 when it could not be run, was stopped or killed, or ended
 // without its report: exiting 0 so is no success, failing so is said here.
+// Its standard error is omvik's, or the descriptor `errors` when given.
 HelperRun run_chem_helper(const std::string& path, const std::vector<std::string>& arguments, double seconds,
-                          std::string* output = nullptr);
+                          std::string* output = nullptr, int errors = -1);
 
 // A conversion for the helper to make.
 struct ChemRequest {
@@ -54,10 +55,16 @@ struct ChemRequest {
     double seconds = 0;   // the longest wait for the helper; 0: none
 };
 
+// Where the helper is looked for before PATH, instead of the running
+// program's folder: for a program that is not omvik (python3 running the
+// module).
+void look_for_chem_helper_in(const std::string& folder);
+
 // Finds the helper and has it make `request`; with output "-", what it
 // writes lands in `*written`. False after a failure: the helper says its
-// own; that it is missing, or could not run, is said through `report` about
-// the file `shown`.
+// own (through `report` too when that gathers its lines); that it is
+// missing, or could not run, is said through `report` about the file
+// `shown`.
 bool run_chem_request(const ChemRequest& request, const std::string& shown, const Reporter& report,
                       std::string* written = nullptr);
 

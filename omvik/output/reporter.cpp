@@ -27,6 +27,10 @@ void Reporter::problem(const std::string& file, const std::string& what) const {
 void Reporter::problem(const std::string& what) const { note("omvik: " + what); }
 
 void Reporter::note(const std::string& text) const {
+    if (sink_) {
+        sink_(text);
+        return;
+    }
     if (progress_) progress_->clear();
     write_line(text);
 }

@@ -19,7 +19,9 @@ void QueryAnswer::run(FastSearch& search, GraphReader_gff& reader, const int32_t
 
 bool QueryAnswer::should_stop() {
     if (stopped_) return true;
-    if (!output_.ok() || (limits_.cancel && limits_.cancel->load(std::memory_order_relaxed))) stopped_ = true;
+    for (const std::atomic<bool>* flag : {limits_.cancel, limits_.interrupt})
+        if (flag && flag->load(std::memory_order_relaxed)) stopped_ = true;
+    if (!output_.ok()) stopped_ = true;
     if (limits_.deadline != std::chrono::steady_clock::time_point::max() && std::chrono::steady_clock::now() >= limits_.deadline)
         stopped_ = timed_out_ = true;
     return stopped_;

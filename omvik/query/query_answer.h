@@ -26,6 +26,7 @@ struct AnswerLimits {
     std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
     // Set by anyone to end the work at the next match or candidate.
     const std::atomic<bool>* cancel = nullptr;
+    const std::atomic<bool>* interrupt = nullptr;  // the same, set from outside the command
 };
 
 class QueryAnswer final : public CandidateListener {

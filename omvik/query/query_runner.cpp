@@ -92,6 +92,7 @@ public:
             limits.line_cap = output ? line_cap : settings_.limit;
             limits.deadline = query.deadline;
             limits.cancel = &cancel;
+            limits.interrupt = settings_.interrupt;
             // The query graph is shared and only read; its search is this run's own.
             const MstlGraph& query_graph = part.query(*inputs_.queries, query.number);
             const QueryGraph& read = (*inputs_.queries)[query.number];
@@ -280,6 +281,7 @@ public:
             lock.unlock();
             work_.notify_one();  // another run may now be taken
             write(*finished);
+            if (settings_.interrupt && settings_.interrupt->load()) stopped_ = true;
             if (stopped_) cancel_ = true;
         }
         {

@@ -8,6 +8,7 @@
 // but --limit is per graph), so cutting changes nothing. A query's
 // candidates are those of each database part in turn, parts in order.
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -33,6 +34,9 @@ struct RunSettings {
     double timeout = 0;   // seconds per query; 0: none
     unsigned threads = 1;
     double load_seconds = 0;  // of the index, said in every stats line
+    // Set by the caller to end the whole answer at the next match or
+    // candidate, what is written so far standing as it is.
+    const std::atomic<bool>* interrupt = nullptr;
 };
 
 struct RunInputs {

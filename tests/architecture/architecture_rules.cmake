@@ -15,7 +15,9 @@ set(rules
   "^formats/ => ^(consoles|omvik|chem)/"
   "^omvik/ => ^(consoles|chem)/"
   "^omvik/output/ => ^omvik/(commands|query|build|convert|shards)/"
-  "^chem/ => ^(consoles/|omvik/(commands|query|build|convert|shards)/)")
+  "^chem/ => ^(consoles/|omvik/(commands|query|build|convert|shards)/)"
+  "^python/ => ^(consoles|chem)/"
+  "^(matchlib|engine|consoles|omvik|formats|chem)/ => ^python/")
 
 file(GLOB_RECURSE sources RELATIVE "${ROOT}"
   "${ROOT}/matchlib/*.h" "${ROOT}/matchlib/*.cpp"
@@ -23,7 +25,8 @@ file(GLOB_RECURSE sources RELATIVE "${ROOT}"
   "${ROOT}/consoles/*.h" "${ROOT}/consoles/*.cpp"
   "${ROOT}/omvik/*.h" "${ROOT}/omvik/*.cpp"
   "${ROOT}/formats/*.h" "${ROOT}/formats/*.cpp"
-  "${ROOT}/chem/*.h" "${ROOT}/chem/*.cpp")
+  "${ROOT}/chem/*.h" "${ROOT}/chem/*.cpp"
+  "${ROOT}/python/*.h" "${ROOT}/python/*.cpp")
 
 set(broken "")
 foreach(source IN LISTS sources)

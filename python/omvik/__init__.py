@@ -1,0 +1,332 @@
+"""Exact subgraph search in collections of small labelled graphs.
+
+The engine of the omvik command, in Python: a Database opened as
+``omvik query --build`` opens one, answered with the command's own runner,
+the same answers in the same order.
+"""
+
+import json
+import math
+import os
+import re
+
+from . import _omvik
+from ._omvik import DatabaseError, QueryError
+
+__all__ = ["Database", "DatabaseError", "Graph", "Match", "QueryError", "read_graphs"]
+
+# omvik-chem, which SMILES and SD files need, stands beside the extension.
+_omvik.look_for_chem_helper_in(os.path.dirname(os.path.abspath(__file__)))
+
+_UINT64_MAX = 2**64 - 1
+_UNSIGNED_MAX = 2**32 - 1
+# The text format's whitespace, which ends a token.
+_WHITESPACE = re.compile(r"[\t\n\v\f\r ]")
+
+
+def _escape_name(name):
+    """A name as one token of the text format: whitespace and '%' as %XX."""
+    return "".join("%%%02X" % ord(c) if c in "\t\n\v\f\r %" else c for c in name)
+
+
+def _unescape_name(token):
+    """The name a token stands for, as omvik's JSON output decodes it."""
+    decoded = re.sub(rb"%(09|0A|0B|0C|0D|20|25)", lambda m: bytes([int(m.group(1), 16)]), token)
+    return decoded.decode("utf-8", "replace")
+
+
+def _label_text(label):
+    return label.decode("utf-8", "surrogateescape")
+
+
+def _count(name, value):
+    """A count option as the command takes it: None, or 1 and more."""
+    if value is None:
+        return 0
+    if isinstance(value, bool) or not isinstance(value, int) or not 1 <= value <= _UINT64_MAX:
+        raise ValueError(f"{name}: expected a whole number from 1 to {_UINT64_MAX}, found {value!r}")
+    return value
+
+
+def _jobs(value):
+    """Threads as -j takes them: every CPU this process may use by default, and at most."""
+    cpus = len(os.sched_getaffinity(0)) or 1
+    if value is None:
+        return cpus
+    if isinstance(value, bool) or not isinstance(value, int) or not 1 <= value <= _UNSIGNED_MAX:
+        raise ValueError(f"jobs: expected a whole number from 1 to {_UNSIGNED_MAX}, found {value!r}")
+    return min(value, cpus)
+
+
+def _seconds(value):
+    if value is None:
+        return 0.0
+    if isinstance(value, bool) or not isinstance(value, (int, float)) or not math.isfinite(value) or not value > 0:
+        raise ValueError(f"timeout: expected a number of seconds above 0, found {value!r}")
+    return float(value)
+
+
+# Bond types as omvik-chem labels them, and back.
+_BOND_LABELS = {"SINGLE": "-", "DOUBLE": "=", "TRIPLE": "#", "AROMATIC": ":", "QUADRUPLE": "$"}
+
+
+def _checked_label(what, label):
+    if not isinstance(label, str) or not label or _WHITESPACE.search(label):
+        raise ValueError(f"{what} is a non-empty string without whitespace, found {label!r}")
+    return label
+
+
+class Graph:
+    """A labelled undirected graph: a label per node (nodes numbered from 0),
+    edges as (u, v) pairs or (u, v, label) where the edge carries a label,
+    and a name."""
+
+    __slots__ = ("labels", "edges", "name")
+
+    def __init__(self, labels, edges=(), name=""):
+        labels = tuple(_checked_label("a node label", label) for label in labels)
+        checked = []
+        for edge in edges:
+            edge = tuple(edge)
+            if len(edge) not in (2, 3):
+                raise ValueError(f"an edge is (u, v) or (u, v, label), found {edge!r}")
+            u, v = edge[0], edge[1]
+            for end in (u, v):
+                if isinstance(end, bool) or not isinstance(end, int) or not 0 <= end < len(labels):
+                    raise ValueError(f"edge {edge!r}: nodes are numbered from 0 to {len(labels) - 1}")
+            pair = (min(u, v), max(u, v))
+            if len(edge) == 3 and edge[2] is not None:
+                pair += (_checked_label(f"edge {edge!r}: an edge label", edge[2]),)
+            checked.append(pair)
+        if not isinstance(name, str):
+            raise ValueError(f"a graph's name is a string, found {name!r}")
+        self.labels = labels
+        self.edges = tuple(checked)
+        self.name = name
+
+    @classmethod
+    def _of(cls, data):
+        name, labels, edges, edge_labels, labelled = data
+        if not labelled:
+            raise QueryError(f"graph {_unescape_name(name)!r} has an edge to a node it does not declare")
+        edges = [(u, v, _label_text(label)) if label else (u, v) for (u, v), label in zip(edges, edge_labels)]
+        return cls([_label_text(label) for label in labels], edges, _unescape_name(name))
+
+    @classmethod
+    def from_smiles(cls, smiles):
+        """The graph omvik query --smiles makes of `smiles`, through omvik-chem."""
+        (graph,) = _omvik.graphs_of_smiles([smiles])
+        return cls._of(graph)
+
+    @classmethod
+    def from_rdkit(cls, mol, bond_labels=True):
+        """An RDKit molecule's heavy atoms, labelled by element, and its bonds
+        between them labelled by type (unless bond_labels=False), as
+        omvik-chem reads a molecule."""
+        index = {}
+        labels = []
+        for atom in mol.GetAtoms():
+            if atom.GetAtomicNum() != 1:
+                index[atom.GetIdx()] = len(labels)
+                labels.append(atom.GetSymbol())
+        edges = []
+        for bond in mol.GetBonds():
+            u, v = bond.GetBeginAtomIdx(), bond.GetEndAtomIdx()
+            if u in index and v in index:
+                kind = str(bond.GetBondType())
+                edges.append((index[u], index[v], _BOND_LABELS.get(kind, kind) if bond_labels else None))
+        name = mol.GetProp("_Name") if mol.HasProp("_Name") else ""
+        return cls(labels, edges, name)
+
+    @classmethod
+    def from_networkx(cls, graph, label="label", edge_label=None):
+        """A networkx graph, its nodes numbered in its own order, each labelled
+        by its attribute `label`."""
+        if graph.is_directed() or graph.is_multigraph():
+            raise ValueError("omvik's graphs are undirected, with one edge between two nodes at most")
+        number = {node: i for i, node in enumerate(graph.nodes)}
+        labels = []
+        for node, attributes in graph.nodes(data=True):
+            if label not in attributes:
+                raise ValueError(f"node {node!r} has no attribute {label!r}")
+            labels.append(str(attributes[label]))
+        edges = []
+        for u, v, attributes in graph.edges(data=True):
+            label = attributes.get(edge_label) if edge_label else None
+            edges.append((number[u], number[v], None if label is None else str(label)))
+        return cls(labels, edges, str(graph.graph.get("name", "")))
+
+    def to_networkx(self, label="label", edge_label="label"):
+        import networkx
+
+        graph = networkx.Graph(name=self.name)
+        graph.add_nodes_from((i, {label: text}) for i, text in enumerate(self.labels))
+        graph.add_edges_from((u, v, {edge_label: rest[0]} if rest else {}) for u, v, *rest in self.edges)
+        return graph
+
+    def to_rdkit(self):
+        """An RDKit molecule, unsanitized (omvik keeps molecules without
+        valence checks), each bond of its edge's type, single where the edge
+        has no label."""
+        from rdkit import Chem
+
+        table = Chem.GetPeriodicTable()
+        mol = Chem.RWMol()
+        for text in self.labels:
+            try:
+                mol.AddAtom(Chem.Atom(table.GetAtomicNumber(text)))
+            except RuntimeError:
+                raise ValueError(f"node label {text!r} is no element symbol") from None
+        types = {symbol: kind for kind, symbol in _BOND_LABELS.items()}
+        for u, v, *rest in self.edges:
+            kind = types.get(rest[0], rest[0]) if rest else "SINGLE"
+            if kind not in Chem.BondType.names:
+                raise ValueError(f"edge label {rest[0]!r} is no bond type")
+            mol.AddBond(u, v, Chem.BondType.names[kind])
+        mol.SetProp("_Name", self.name)
+        return mol.GetMol()
+
+    def text(self):
+        """The graph in omvik's text format."""
+        lines = ["#" + _escape_name(self.name), str(len(self.labels)), " ".join(self.labels), str(len(self.edges))]
+        lines += [f"{u} {v}:{rest[0]}" if rest else f"{u} {v}" for u, v, *rest in self.edges]
+        return "\n".join(lines) + "\n"
+
+    def without_edge_labels(self):
+        return Graph(self.labels, [edge[:2] for edge in self.edges], self.name)
+
+    def __len__(self):
+        return len(self.labels)
+
+    def __eq__(self, other):
+        if not isinstance(other, Graph):
+            return NotImplemented
+        return (self.labels, sorted(self.edges), self.name) == (other.labels, sorted(other.edges), other.name)
+
+    __hash__ = None
+
+    def __repr__(self):
+        named = f", name={self.name!r}" if self.name else ""
+        if len(self.labels) <= 8 and len(self.edges) <= 8:
+            return f"Graph(labels={list(self.labels)!r}, edges={list(self.edges)!r}{named})"
+        return f"<omvik.Graph{' ' + repr(self.name) if self.name else ''}: {len(self.labels)} nodes, {len(self.edges)} edges>"
+
+
+def read_graphs(path):
+    """Every graph of a file in any format omvik reads, as omvik query reads
+    its query files."""
+    return [Graph._of(graph) for graph in _omvik.graphs_of_file(os.fspath(path))]
+
+
+class Match:
+    """One mapping of a query: `mapping[q]` is the database node of query node q."""
+
+    __slots__ = ("graph", "graph_name", "mapping")
+
+    def __init__(self, graph, graph_name, mapping):
+        self.graph = graph
+        self.graph_name = graph_name
+        self.mapping = mapping
+
+    def __eq__(self, other):
+        if not isinstance(other, Match):
+            return NotImplemented
+        return (self.graph, self.graph_name, self.mapping) == (other.graph, other.graph_name, other.mapping)
+
+    def __repr__(self):
+        return f"Match(graph={self.graph}, graph_name={self.graph_name!r}, mapping={self.mapping!r})"
+
+
+def _match_of(record):
+    return Match(record["graph"], record["graph_name"], tuple(record["mapping"]))
+
+
+def _query_text(query, edge_labels):
+    if not isinstance(query, Graph):
+        raise TypeError(f"a query is an omvik.Graph, found {type(query).__name__}")
+    if edge_labels not in ("match", "ignore"):
+        raise ValueError(f"edge_labels: expected 'match' or 'ignore', found {edge_labels!r}")
+    # Ignored, they are dropped from the query, as --edge-labels ignore does.
+    return (query if edge_labels == "match" else query.without_edge_labels()).text()
+
+
+class Database:
+    """A database opened as omvik query opens it: any format omvik reads, or a
+    manifest of shards, its index built first when missing or stale (unless
+    build=False)."""
+
+    def __init__(self, path, *, build=True, jobs=None):
+        self._open(path, build, False, jobs)
+
+    def _open(self, path, build, rebuild, jobs):
+        self._db = _omvik.Database(os.fspath(path), bool(build), rebuild, _jobs(jobs))
+        self._len = None
+        self._edge_labels = None
+
+    @classmethod
+    def build(cls, path, jobs=None):
+        """Builds the index as omvik build does, then opens the database."""
+        database = cls.__new__(cls)
+        database._open(path, True, True, jobs)
+        return database
+
+    @property
+    def path(self):
+        return self._db.path
+
+    @property
+    def labels(self):
+        """The node labels of the database, in byte order."""
+        return tuple(_label_text(label) for label in self._db.labels)
+
+    @property
+    def edge_labels(self):
+        """The distinct edge labels of the database, in byte order (one read
+        of the database when first asked for)."""
+        if self._edge_labels is None:
+            self._edge_labels = tuple(_label_text(label) for label in self._db.edge_labels())
+        return self._edge_labels
+
+    @property
+    def has_edge_labels(self):
+        return bool(self.edge_labels)
+
+    def __len__(self):
+        if self._len is None:
+            self._len = self._db.graph_count()
+        return self._len
+
+    def graph(self, number):
+        """Graph `number` (from 0, as the answers number them)."""
+        if isinstance(number, bool) or not isinstance(number, int):
+            raise TypeError(f"a graph number is an int, found {type(number).__name__}")
+        if number < 0:
+            number += len(self)
+        if not 0 <= number < len(self):
+            raise IndexError(f"graph {number} is not in the database of {len(self)} graphs")
+        return Graph._of(self._db.graph(number))
+
+    def _answer(self, query, mode, limit, max_per_graph, unique, jobs, timeout, edge_labels):
+        return self._db.answer(_query_text(query, edge_labels), mode, bool(unique), _count("max_per_graph", max_per_graph),
+                               _count("limit", limit), _seconds(timeout), _jobs(jobs))
+
+    def matches(self, query, limit=None, max_per_graph=None, unique=False, jobs=None, timeout=None,
+                edge_labels="match"):
+        """Every match of `query`, in the order omvik query writes them: an
+        iterator over the answer, which is whole (or has failed) on return."""
+        records = self._answer(query, "matches", limit, max_per_graph, unique, jobs, timeout, edge_labels)
+        return (_match_of(json.loads(line)) for line in records.splitlines())
+
+    def graphs(self, query, limit=None, jobs=None, timeout=None, edge_labels="match"):
+        """The numbers of the graphs `query` matches, ascending, as a numpy array."""
+        return self._answer(query, "graphs", limit, None, False, jobs, timeout, edge_labels)
+
+    def counts(self, query, limit=None, max_per_graph=None, unique=False, jobs=None, timeout=None,
+               edge_labels="match"):
+        """(graphs, counts): each graph `query` matches and its number of matches."""
+        return self._answer(query, "count", limit, max_per_graph, unique, jobs, timeout, edge_labels)
+
+    def __repr__(self):
+        shards = f", {self._db.parts} shards" if self._db.sharded else ""
+        return f"<omvik.Database {self.path!r}: {len(self)} graphs, {len(self.labels)} labels{shards}>"
+

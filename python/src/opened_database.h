@@ -1,0 +1,99 @@
+#pragma once
+// A database held open for many queries, as omvik query opens one for its
+// run: a whole database (any format omvik reads, through its conversion),
+// or every shard of a manifest. Queries answer through the command's own
+// runner into memory; what the command would say on standard error is
+// gathered as lines for the caller to raise.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "omvik/options.h"
+#include "omvik/query/database_part.h"
+
+namespace omvik::python {
+
+// The lines said by one call, in order.
+using SaidLines = std::vector<std::string>;
+
+// A graph as Python sees it: the label of each node by its number, each
+// undirected edge once as (lower, higher) with its label, the name as its
+// token.
+struct GraphData {
+    std::string name;
+    std::vector<std::string> labels;
+    std::vector<std::pair<int, int>> edges;
+    std::vector<std::string> edge_labels;  // of each edge; empty: none
+    bool labelled_nodes = true;  // false when an edge named a node the graph does not declare
+};
+
+// Every graph of `text`, a file in the text format, named `shown` in
+// messages; false after a failure said into `said`.
+bool graphs_of_text(const std::string& text, const std::string& shown, std::vector<GraphData>& graphs, SaidLines& said);
+
+// The graphs of a query file in any format omvik reads, or of SMILES
+// (converted by omvik-chem as --smiles converts them).
+bool graphs_of_file(const std::string& file, std::vector<GraphData>& graphs, SaidLines& said);
+bool graphs_of_smiles(const std::vector<std::string>& smiles, std::vector<GraphData>& graphs, SaidLines& said);
+
+struct OpenSettings {
+    bool build = true;     // build a missing or stale index, as --build does
+    bool rebuild = false;  // build it whatever its state, as omvik build does
+    unsigned threads = 1;
+};
+
+struct Answer {
+    enum class Failure { none, query, database };
+    Failure failure = Failure::none;
+    int status = 0;        // the command's exit status
+    bool timed_out = false;
+    std::string records;   // as the command writes them
+    SaidLines said;
+};
+
+class OpenedDatabase {
+public:
+    // Null after a failure said into `said`.
+    static std::unique_ptr<OpenedDatabase> open(const std::string& path, const OpenSettings& settings, SaidLines& said);
+
+    const std::string& path() const { return path_; }
+    bool sharded() const { return sharded_; }
+    std::size_t parts() const { return parts_.size(); }
+    // The label texts of the database, in byte order.
+    std::vector<std::string> labels() const;
+    // Finds where each graph begins where the sidecar did not say.
+    int64_t graph_count();
+    // The distinct edge labels of the database, found by one read of it
+    // when first asked for; false after a failure said into `said`.
+    bool edge_labels(std::vector<std::string>& labels, SaidLines& said);
+    // Graph `number`, numbered as the records number it; false after a
+    // failure said into `said`.
+    bool graph(int64_t number, GraphData& graph, SaidLines& said);
+
+    // The one query graph of `query_text` (the text format) answered as
+    // omvik query answers with `options` (those that shape the records and
+    // how it runs; the database is this one). `interrupt` ends the answer
+    // early when set.
+    Answer answer(const std::string& query_text, const QueryOptions& options, const std::atomic<bool>& interrupt);
+
+private:
+    // Each part's offsets found where missing, once for every caller.
+    void find_offsets();
+
+    std::string path_;
+    bool sharded_ = false;
+    std::vector<std::unique_ptr<DatabasePart>> parts_;
+    // Held over the answers of a database of several parts, whose queries
+    // are relabelled in the parts; and while offsets are found.
+    std::mutex mutex_;
+    bool offsets_known_ = false;
+    std::optional<std::vector<std::string>> edge_labels_;
+};
+
+}  // namespace omvik::python
