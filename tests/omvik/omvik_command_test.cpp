@@ -770,7 +770,7 @@ std::string either_order(const std::string& a, const std::string& b) {
 }
 
 std::string timed_out() {
-    return std::string(R"(omvik: query 0 \(\w+\) timed out after 0\.001 s: \d+ of 1 candidates verified)") + "\n";
+    return std::string(R"(omvik: query 0 \(\w+\) timed out after 0\.020 s: \d+ of 1 candidates verified)") + "\n";
 }
 
 const std::string kTooLargeCandidate =
@@ -917,12 +917,14 @@ const Outcome kOutcomes[] = {
          "omvik: b.txt: query 1 cannot be searched: it has 65536 nodes, more than the 65535 the matching library "
          "holds\n")},
     // Millions of matches of a path in a clique: the deadline comes first.
+    // (Long enough for the query's own walk, which the deadline covers too,
+    // to end before it on a loaded machine.)
     {"TimeoutAmidMatches",
      [](const TempDir& d) {
          build_quietly(d, "clique.txt", same_label_graph("clique", 14, clique_edges(14)));
          write_file(d.file("path.txt"), same_label_graph("path", 7, path_edges(7)));
      },
-     "query clique.txt path.txt --count --timeout 0.001", 3, kAnything, timed_out()},
+     "query clique.txt path.txt --count --timeout 0.02", 3, kAnything, timed_out()},
     // An odd cycle in a bipartite graph: a long search that finds nothing.
     {"TimeoutInASearchWithoutMatches",
      [](const TempDir& d) {
@@ -933,7 +935,7 @@ const Outcome kOutcomes[] = {
          build_quietly(d, "bipartite.txt", same_label_graph("bipartite", 12, complete_bipartite));
          write_file(d.file("cycle.txt"), same_label_graph("cycle", 11, cycle));
      },
-     "query bipartite.txt cycle.txt --timeout 0.001", 3, kNone, timed_out()},
+     "query bipartite.txt cycle.txt --timeout 0.02", 3, kNone, timed_out()},
     // Ten billion seconds: longer than any search, not shorter.
     {"TimeoutBeyondTheClocksRange", kNothing, "query db.txt q.txt --timeout 1e10", 0, escaped(kCarbonOxygenMatches),
      kNone},
