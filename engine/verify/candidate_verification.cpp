@@ -7,20 +7,6 @@
 
 namespace omvik {
 
-bool listener_interrupted(void* listener) { return static_cast<CandidateListener*>(listener)->interrupted(); }
-
-Problem too_many_edges_to_match(int number) {
-    return {"node " + std::to_string(number) + " has more than the " + std::to_string(matchlib_limits::kMostEdgesOneWay) +
-                " edges in one direction the matching library holds",
-            {}};
-}
-
-Problem too_many_nodes_to_match(std::size_t nodes) {
-    return {"it has " + std::to_string(nodes) + " nodes, more than the " + std::to_string(matchlib_limits::kMostNodes) +
-                " the matching library holds",
-            {}};
-}
-
 Problem matching_limit_exceeded(const MstlGraph& graph) {
     if (graph.nodes.size() > matchlib_limits::kMostNodes) return too_many_nodes_to_match(graph.nodes.size());
     for (const auto& [number, node] : graph.nodes)
