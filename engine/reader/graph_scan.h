@@ -77,7 +77,7 @@ GraphReader_gff::Scan GraphReader_gff::scan_graph(Sink& sink) {
                 } else {
                     if (sink.reads()) {
                         int target = omvik::parse_c_int(token);
-                        if (reads_edge_labels() && !take_edge_label(source, target, token)) return Scan::failed;
+                        if (reads_edge_labels() && !(this->*take_label_)(source, target, token)) return Scan::failed;
                         sink.edge(source, target);
                         if (!graph_scan::declared(source, node_count) || !graph_scan::declared(target, node_count)) ++undeclared_edges_;
                     }
@@ -90,7 +90,7 @@ GraphReader_gff::Scan GraphReader_gff::scan_graph(Sink& sink) {
         }
     }
     if (reads_edge_labels() && sink.reads()) {
-        if (!settle_labels()) return Scan::failed;
+        if (!(this->*settle_labels_)()) return Scan::failed;
         sink.labels(labelled_);
     }
     return state == graph_scan::State::done ? Scan::complete : Scan::cut_at_end;
