@@ -64,5 +64,5 @@ MatchManager::~MatchManager() {
 
 void MatchManager::run(CandidateSet candidates) {
     LineWritingListener listener(*visitor_data);
-    omvik::verify_candidates(*query, *reader, candidates, listener, my_visitor, visitor_data);
+    omvik::verify_with_vf2(*query, *reader, candidates, listener, my_visitor, visitor_data);
 }

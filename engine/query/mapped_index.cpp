@@ -53,9 +53,6 @@ private:
 
 omvik::Problem damaged(const char* why) { return omvik::Problem{why, {}}; }
 constexpr const char* kTruncated = "the file ends before the index does";
-constexpr const char* kMisplaced = "a record does not lie where the index's sidecar says";
-constexpr const char* kDictionaryEnd = "its dictionary does not end where its tree begins";
-constexpr const char* kBlockDamaged = "a block of the index's sidecar does not match its checksum";
 
 }  // namespace
 
@@ -63,43 +60,15 @@ MappedIndex::Loaded MappedIndex::load(const std::string& path, LabelMap& labels,
     return parse_whole(settle(file_.open(path, true)), labels, tree);
 }
 
-MappedIndex::Loaded MappedIndex::load(const std::string& path, LabelMap& labels, OCPTree& tree, RecordPlaces records) {
-    return parse_placed(settle(file_.open(path, false)), labels, tree, std::move(records));
-}
-
 MappedIndex::Loaded MappedIndex::load_mapped(MappedFile file, LabelMap& labels, OCPTree& tree) {
     file_ = std::move(file);
     return parse_whole(settle({MappedFile::Outcome::mapped, {}}), labels, tree);
-}
-
-MappedIndex::Loaded MappedIndex::load_mapped(MappedFile file, LabelMap& labels, OCPTree& tree, RecordPlaces records) {
-    file_ = std::move(file);
-    return parse_placed(settle({MappedFile::Outcome::mapped, {}}), labels, tree, std::move(records));
 }
 
 MappedIndex::Loaded MappedIndex::parse_whole(Loaded mapped, LabelMap& labels, OCPTree& tree) {
     if (mapped.outcome != Outcome::loaded) return mapped;
     omvik::Problem damage = parse(labels, tree);
     return {damage ? Outcome::damaged : Outcome::loaded, damage};
-}
-
-MappedIndex::Loaded MappedIndex::parse_placed(Loaded mapped, LabelMap& labels, OCPTree& tree, RecordPlaces records) {
-    if (mapped.outcome != Outcome::loaded) return mapped;
-    records_ = std::move(records);
-    records_trusted_ = false;
-    std::size_t at = 0;
-    omvik::Problem damage = parse_dictionary(labels, tree, at);
-    IndexRecord root;
-    if (!damage && records_.size() == 0) damage = damaged(kDictionaryEnd);
-    if (!damage && !records_.get(0, root)) damage = damaged(kBlockDamaged);
-    if (!damage && root.offset != at) damage = damaged(kDictionaryEnd);
-    if (!damage && (records_.size() > UINT32_MAX || root.subtree_end != records_.size())) damage = damaged(kMisplaced);
-    if (!damage && !place_of(0, root)) damage = damage_;
-    if (damage) return {Outcome::damaged, damage};
-    tree.root->label = decode_i32(data_ + root.offset);
-    tree.root->child_count = decode_le(data_ + root.offset + kChildCountOffset, kCountWidth);
-    rebuilt_[tree.root] = Rebuilt{0, root};
-    return {Outcome::loaded, {}};
 }
 
 // The whole file is read in at once (the mapping's `whole`) when all of it

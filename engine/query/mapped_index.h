@@ -118,6 +118,10 @@ private:
     void add_children(OCPTreeNode& node);
     void set_damage(const char* why);
 
+    // Why a record placed by a sidecar cannot be read.
+    static constexpr const char* kMisplaced = "a record does not lie where the index's sidecar says";
+    static constexpr const char* kBlockDamaged = "a block of the index's sidecar does not match its checksum";
+
     MappedFile file_;
     const unsigned char* data_ = nullptr;  // of file_
     std::size_t size_ = 0;

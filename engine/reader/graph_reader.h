@@ -105,10 +105,10 @@ public:
     // `ids`, which learns the new ones (queries). Off by default, as the
     // consoles read: a suffix is then ignored. An empty label, or one edge
     // given two labels, stops the reader.
-    void learn_edge_labels(omvik::EdgeLabelIds& ids) { learning_ = &ids; }
+    void learn_edge_labels(omvik::EdgeLabelIds& ids);
     // The same, reading every label `ids` lacks as kOtherEdgeLabel (a
     // database read against its queries' labels).
-    void read_edge_labels_against(const omvik::EdgeLabelIds& ids) { against_ = &ids; }
+    void read_edge_labels_against(const omvik::EdgeLabelIds& ids);
     // The labelled edges of the graph readGraph read last, one per edge
     // with its smaller number first, in ascending pairs.
     const std::vector<omvik::LabelledEdge>& edge_labels() const { return labelled_; }
@@ -162,7 +162,12 @@ private:
     // Edge labels, read only when asked for (see read_edge_labels).
     omvik::EdgeLabelIds* learning_ = nullptr;
     const omvik::EdgeLabelIds* against_ = nullptr;
-    bool reads_edge_labels() const { return learning_ || against_; }
+    // Set by the two calls that ask for labels, which live with the label
+    // reading (edge_label_reading.cpp) so that a program never asking, the
+    // console, does not carry it.
+    bool (GraphReader_gff::*take_label_)(int, int, std::string_view) = nullptr;
+    bool (GraphReader_gff::*settle_labels_)() = nullptr;
+    bool reads_edge_labels() const { return take_label_ != nullptr; }
     omvik::EdgeLabelIds seen_edge_labels_;  // every label met, for the clash check
     std::vector<int32_t> seen_as_;          // a seen label's id in the ids asked for
     std::vector<omvik::LabelledEdge> labelled_;

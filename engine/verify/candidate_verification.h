@@ -11,7 +11,6 @@
 #include "engine/io/problem.h"
 #include "engine/query/tree_matching.h"
 #include "engine/reader/graph_reader.h"
-#include "engine/verify/fast_search.h"
 #include "engine/verify/omvk_match.h"
 #include "match.h"
 
@@ -39,21 +38,14 @@ protected:
     ~CandidateListener() = default;
 };
 
-// Searches each candidate, in ascending graph number, for every match of
-// `query`: each match goes to `visit` with `visit_data`, and `visit` returning
-// true ends the search of that candidate. A candidate the reader cannot reach
-// or read goes to the listener (the reader moves only forward).
-void verify_candidates(OMVKMatch::MstlARGraph& query, GraphReader& reader, const CandidateSet& candidates,
-                       CandidateListener& listener, match_visitor visit, void* visit_data);
-// The same for the ascending candidates from `first` up to `last`.
-void verify_candidates(OMVKMatch::MstlARGraph& query, GraphReader& reader, const int32_t* first, const int32_t* last,
-                       CandidateListener& listener, match_visitor visit, void* visit_data);
-// The same with `search`, the query's own search over dense arrays: the same
-// matches in the same order for a query without self-loops, and the
-// loop-respecting ones for a query with them. Each candidate is read
-// straight into arrays.
-void verify_candidates(FastSearch& search, GraphReader_gff& reader, const int32_t* first, const int32_t* last,
-                       CandidateListener& listener, match_visitor visit, void* visit_data);
+// Searches each candidate, in ascending graph number, with the matching
+// library for every match of `query`: each match goes to `visit` with
+// `visit_data`, and `visit` returning true ends the search of that
+// candidate. A candidate the reader cannot reach or read goes to the
+// listener (the reader moves only forward). omvik's own search is
+// fast_verification.h's.
+void verify_with_vf2(OMVKMatch::MstlARGraph& query, GraphReader& reader, const CandidateSet& candidates,
+                     CandidateListener& listener, match_visitor visit, void* visit_data);
 
 // `query_graph` in the matching library's form, nodes compared by label id.
 // The result points at the labels inside `query_graph`, which must outlive it.
@@ -61,6 +53,5 @@ std::unique_ptr<OMVKMatch::MstlARGraph> searchable_query(MstlGraph& query_graph)
 
 // Why the matching library cannot hold `graph`, or no problem.
 Problem matching_limit_exceeded(const MstlGraph& graph);
-Problem matching_limit_exceeded(const CompactGraph& graph);
 
 }  // namespace omvik

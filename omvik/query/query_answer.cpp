@@ -13,7 +13,7 @@ QueryAnswer::QueryAnswer(ResultWriter& writer, const OutputBuffer& output, std::
 
 void QueryAnswer::run(FastSearch& search, GraphReader_gff& reader, const int32_t* first, const int32_t* last) {
     reader_ = &reader;
-    verify_candidates(search, reader, first, last, *this, &QueryAnswer::visit, this);
+    verify_with_fast_search(search, reader, first, last, *this, &QueryAnswer::visit, this);
     end_graph();
 }
 

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/verify/candidate_verification.h"
+#include "engine/verify/fast_verification.h"
 #include "omvik/output/result_writer.h"
 
 namespace omvik {

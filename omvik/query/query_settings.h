@@ -2,7 +2,7 @@
 // The settings of the query runner that a query command's options ask for.
 
 #include "omvik/options.h"
-#include "omvik/query/query_runner.h"
+#include "omvik/query/run_settings.h"
 
 namespace omvik {
 
