@@ -84,12 +84,14 @@ TEST(KeptMoleculesCommand, RefusesARecordHoldingANulAndARingTooLargeForRdkit) {
     ts::TempDir dir;
     const std::string ring = "C1" + std::string(99998, 'C') + "C1";
     ts::write_file(dir.file("mols.smi"), std::string("C\0O cut\n", 8) + ring + " ring\nCCO ethanol\n");
-    for (const char* jobs : {"-j 1", "-j 3"}) {
-        const ts::RunResult run = omvik_in(dir, std::string("convert ") + jobs + " mols.smi -o mols.txt");
+    for (unsigned threads : {1u, 3u}) {
+        const std::string jobs = "-j " + std::to_string(threads);
+        const ts::RunResult run = omvik_in(dir, "convert " + jobs + " mols.smi -o mols.txt");
         EXPECT_EQ(run.status, 0) << jobs;
         EXPECT_EQ(ts::read_file(dir.file("mols.txt")), "#ethanol\n3\nC C O\n2\n0 1:-\n1 2:-\n") << jobs;
         EXPECT_TRUE(std::regex_match(
-            run.err, std::regex("omvik: mols.smi: record 1 'cut' \\(line 1\\): holds a NUL byte, which no molecule's "
+            run.err, std::regex(ts::capped_threads_note(threads) +
+                                "omvik: mols.smi: record 1 'cut' \\(line 1\\): holds a NUL byte, which no molecule's "
                                 "text holds; skipped\n"
                                 "omvik: mols.smi: record 2 'ring' \\(line 2\\): has more than 50000 atoms, the most "
                                 "omvik-chem reads; skipped\nconverted 1 graph, 2 records skipped, \\d+\\.\\d\\d s\n")))

@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -477,6 +479,12 @@ struct Mode {
     const char* name;
     const char* options;
     std::function<Lines(const Lines&)> expected;
+
+    // The threads its options ask for: their -j, else 1 (too few to be capped).
+    unsigned threads() const {
+        const char* jobs = std::strstr(options, "-j ");
+        return jobs ? static_cast<unsigned>(std::strtoul(jobs + 3, nullptr, 10)) : 1;
+    }
 };
 
 void PrintTo(const Mode& mode, std::ostream* out) { *out << mode.options; }
@@ -576,7 +584,7 @@ TEST_P(OutputModes, TsvAgreesWithTheFullList) {
     const Mode& mode = GetParam();
     RunResult r = omvik_in(*dir_, std::string("query db.txt a.txt b.txt ") + mode.options);
     EXPECT_EQ(r.out, text_of(mode.expected(*full_)));
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, capped_threads_note(mode.threads()));
     EXPECT_EQ(r.status, 0);
 }
 
@@ -585,7 +593,7 @@ TEST_P(OutputModes, JsonLinesAgreeWithTheTsv) {
     const Mode& mode = GetParam();
     RunResult r = omvik_in(*dir_, std::string("query db.txt a.txt b.txt --format jsonl -o out.jsonl ") + mode.options);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, capped_threads_note(mode.threads()));
     EXPECT_EQ(r.status, 0);
     const std::string records = read_file(dir_->file("out.jsonl"));
     ASSERT_TRUE(records.empty() || records.back() == '\n');
@@ -1258,7 +1266,9 @@ TEST(BuildCommand, SummarizesAThreadedBuildAsOneThreadDoes) {
     write_file(dir.file("db.txt"), path_graphs(0, 40, 3));
     RunResult r = omvik_in(dir, "build -j 3 db.txt");
     EXPECT_EQ(r.status, 0);
-    EXPECT_TRUE(matches_pattern(r.err, summary_pattern(40, dir.file("db.txt.index")))) << r.err;
+    const std::string note = capped_threads_note(3);
+    ASSERT_EQ(r.err.substr(0, note.size()), note);
+    EXPECT_TRUE(matches_pattern(r.err.substr(note.size()), summary_pattern(40, dir.file("db.txt.index")))) << r.err;
 }
 
 TEST(BuildCommand, RefusesAJobCountOfZero) {

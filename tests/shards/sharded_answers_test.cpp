@@ -256,7 +256,9 @@ TEST(BuildOfAManifest, IndexesEachShardAsItsOwnDatabase) {
 
     RunResult one = omvik_in(dir.path(), "build shards/manifest.tsv --shard 1 -j 2");
     ASSERT_EQ(one.status, 0) << one.err;
-    EXPECT_TRUE(std::regex_match(one.err, std::regex(R"(1 shard: 3 graphs, 0\.0 MB of indexes, \d+\.\d\d s\n)"))) << one.err;
+    EXPECT_TRUE(std::regex_match(one.err, std::regex(testing_support::capped_threads_note(2) +
+                                                     R"(1 shard: 3 graphs, 0\.0 MB of indexes, \d+\.\d\d s\n)")))
+        << one.err;
     EXPECT_EQ(testing_support::files_in(dir.path() / "shards"),
               (std::vector<std::string>{"manifest.tsv", "shard-0.txt", "shard-1.txt", "shard-1.txt.index",
                                         "shard-1.txt.index.omvik", "shard-2.txt"}));

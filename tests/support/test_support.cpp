@@ -1,5 +1,6 @@
 #include "tests/support/test_support.h"
 
+#include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -79,6 +80,15 @@ RunResult run_in(const std::string& dir, const std::string& command) {
     result.out = read_file(out_file);
     result.err = read_file(err_file);
     return result;
+}
+
+std::string capped_threads_note(unsigned asked) {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return "";
+    const auto cpus = static_cast<unsigned>(CPU_COUNT(&set));
+    if (asked <= cpus) return "";
+    return "omvik: -j " + std::to_string(asked) + ": this process may use " + std::to_string(cpus) +
+           (cpus == 1 ? " CPU; running 1 thread\n" : " CPUs; running " + std::to_string(cpus) + " threads\n");
 }
 
 }  // namespace testing_support

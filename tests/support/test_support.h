@@ -101,6 +101,11 @@ inline const std::string kUsage =
     "\nusage:\n"
     "omvik_console -b db_file.txt \tBuild only\n"
     "omvik_console -f db_file.txt query_file.txt\tQuery only\n";
+// What omvik says on standard error when `-j asked` asks for more threads
+// than this process may use (its affinity mask), as on a machine with fewer
+// CPUs than a test asks for; empty when there are enough.
+std::string capped_threads_note(unsigned asked);
+
 inline const std::string kTooFewParameters = "\nToo few parameters.\n\n" + kUsage;
 inline const std::string kBuildFailure = "Errore irreversibile. Impossibile creare il database.\n";
 inline const std::string kQueryFailure = "Errore irreversibile. Impossibile individuare i candidati.\n";
