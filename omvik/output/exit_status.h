@@ -19,7 +19,15 @@ public:
     // Marks; each may be given any number of times, in any order.
     void failed() { failed_ = true; }
     void incomplete() { incomplete_ = true; }
+    // An incomplete answer cut by its deadline, as callers that raise a
+    // timeout of their own must tell.
+    void timed_out() {
+        incomplete_ = true;
+        timed_out_ = true;
+    }
     void found() { found_ = true; }
+
+    bool any_timed_out() const { return timed_out_; }
 
     int code() const {
         if (failed_) return kFailed;
@@ -30,6 +38,7 @@ public:
 private:
     bool failed_ = false;
     bool incomplete_ = false;
+    bool timed_out_ = false;
     bool found_ = false;
 };
 

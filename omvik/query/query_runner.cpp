@@ -358,7 +358,7 @@ private:
             OCPTree query_tree;
             if (!build_query_tree(part->query(*inputs_.queries, number), query_tree, prepared.deadline)) {
                 report_.problem(timed_out(number, query.name, settings_.timeout) + "before its candidates were found");
-                status_.incomplete();
+                status_.timed_out();
                 prepared_.pop_back();
                 return;
             }
@@ -477,7 +477,7 @@ private:
                 report_.problem(timed_out(query.number, query.query->name, settings_.timeout) +
                                 std::to_string(query.searched) + " of " + std::to_string(query.candidate_count) +
                                 " candidates verified");
-                status_.incomplete();
+                status_.timed_out();
             }
             if (stats_) write_stats(query);
         }

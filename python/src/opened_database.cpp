@@ -266,8 +266,7 @@ Answer OpenedDatabase::answer(const std::string& query_text, const QueryOptions&
     answer.records = std::move(target.bytes);
     answer.status = status.code();
     if (answer.status == ExitStatus::kFailed) answer.failure = Answer::Failure::database;
-    for (const std::string& line : answer.said)
-        if (line.find(" timed out after ") != std::string::npos) answer.timed_out = true;
+    answer.timed_out = status.any_timed_out();
     return answer;
 }
 
