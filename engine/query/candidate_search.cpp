@@ -84,38 +84,6 @@ std::size_t count_path_ends(const OCPTreeNode& node) {
     return count;
 }
 
-// The entries of several database nodes as one list: per graph, ascending,
-// the sum of its counts, for the paths of a query path through label sets
-// are distinct label paths, and each occurrence of the query path lands on
-// one of them.
-class SummedEntries {
-public:
-    template <class Entries>
-    void add(const Entries& entries) {
-        for (std::size_t i = 0; i < entries.size(); ++i)
-            if (i == 0 || entries.graph(i) != entries.graph(i - 1)) entries_.emplace_back(entries.graph(i), entries.count(i));
-    }
-    // Sums the counts of each graph; after the last add.
-    void settle() {
-        std::sort(entries_.begin(), entries_.end());
-        std::size_t kept = 0;
-        for (std::size_t i = 0; i < entries_.size(); ++i) {
-            if (kept > 0 && entries_[kept - 1].first == entries_[i].first)
-                entries_[kept - 1].second += entries_[i].second;
-            else
-                entries_[kept++] = entries_[i];
-        }
-        entries_.resize(kept);
-    }
-
-    std::size_t size() const { return entries_.size(); }
-    int32_t graph(std::size_t i) const { return entries_[i].first; }
-    uint64_t count(std::size_t i) const { return entries_[i].second; }
-
-private:
-    std::vector<std::pair<int32_t, uint64_t>> entries_;
-};
-
 // The first position from `from` on whose graph is not below `graph`, in
 // entries that ascend: galloping on from where the last lookup ended, so
 // that k lookups in ascending order read a list of n in O(k log(n/k)).
@@ -156,6 +124,58 @@ void keep_holding(std::vector<int32_t>& kept, const Entries& entries, uint64_t n
                               [&](int32_t graph) {
                                   at = gallop(entries, at, graph);
                                   return at == entries.size() || entries.graph(at) != graph || entries.count(at) < needed;
+                              }),
+               kept.end());
+}
+
+// A database node's entries, as stored where the index gives them so, else
+// as loaded: one of the lists a query path through label sets reads.
+class NodeEntries {
+public:
+    NodeEntries(omvik::MappedIndex& index, OCPTreeNode& node) : stored_(index.stored_entries(node)) {
+        if (stored_.first) return;
+        index.load_entries(node);
+        loaded_ = &node.graphs_infos;
+    }
+    std::size_t size() const { return loaded_ ? loaded_->size() : stored_.size(); }
+    int32_t graph(std::size_t i) const { return loaded_ ? loaded_->graph(i) : stored_.graph(i); }
+    uint64_t count(std::size_t i) const { return loaded_ ? loaded_->count(i) : stored_.count(i); }
+
+private:
+    omvik::MappedIndex::StoredEntries stored_;
+    const OCPTNGraphsInfos* loaded_ = nullptr;
+};
+
+// keep_seed and keep_holding for a query path through label sets: it
+// stands for the distinct label paths of `lists`, and each of its
+// occurrences in a graph is an occurrence of one of them, so a graph holds
+// it as often as their counts sum to.
+void keep_seed_summed(std::vector<int32_t>& kept, const std::vector<NodeEntries>& lists, uint64_t needed) {
+    std::vector<std::pair<int32_t, uint64_t>> all;
+    for (const NodeEntries& entries : lists)
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            if (i == 0 || entries.graph(i) != entries.graph(i - 1)) all.emplace_back(entries.graph(i), entries.count(i));
+    std::sort(all.begin(), all.end());
+    for (std::size_t i = 0; i < all.size();) {
+        uint64_t sum = 0;
+        std::size_t j = i;
+        for (; j < all.size() && all[j].first == all[i].first; ++j) sum += all[j].second;
+        if (sum >= needed) kept.push_back(all[i].first);
+        i = j;
+    }
+}
+
+void keep_holding_summed(std::vector<int32_t>& kept, const std::vector<NodeEntries>& lists, uint64_t needed) {
+    std::vector<std::size_t> at(lists.size(), 0);
+    kept.erase(std::remove_if(kept.begin(), kept.end(),
+                              [&](int32_t graph) {
+                                  uint64_t sum = 0;
+                                  for (std::size_t l = 0; l < lists.size(); ++l) {
+                                      at[l] = gallop(lists[l], at[l], graph);
+                                      if (at[l] != lists[l].size() && lists[l].graph(at[l]) == graph)
+                                          sum += lists[l].count(at[l]);
+                                  }
+                                  return sum < needed;
                               }),
                kept.end());
 }
@@ -223,25 +243,20 @@ std::vector<int32_t> find_candidate_list(OCPTree& query_tree, omvik::MappedIndex
         const auto keep = [&](const auto& entries) {
             if (pair == 0) keep_seed(kept, entries, needed); else keep_holding(kept, entries, needed);
         };
-        // Entries as stored where the index gives them so, else as loaded.
-        const auto with_entries = [&](OCPTreeNode& database_node, const auto& use) {
+        if (ends[pair].database.size() == 1) {
+            OCPTreeNode& database_node = *ends[pair].database[0];
             const MappedIndex::StoredEntries stored = index->stored_entries(database_node);
             if (stored.first) {
-                use(stored);
+                keep(stored);
             } else {
                 index->load_entries(database_node);
-                use(database_node.graphs_infos);
+                keep(database_node.graphs_infos);
             }
-        };
-        if (ends[pair].database.size() == 1) {
-            with_entries(*ends[pair].database[0], keep);
             continue;
         }
-        SummedEntries summed;
-        for (OCPTreeNode* database_node : ends[pair].database)
-            with_entries(*database_node, [&](const auto& entries) { summed.add(entries); });
-        summed.settle();
-        keep(summed);
+        std::vector<NodeEntries> lists;
+        for (OCPTreeNode* database_node : ends[pair].database) lists.emplace_back(*index, *database_node);
+        if (pair == 0) keep_seed_summed(kept, lists, needed); else keep_holding_summed(kept, lists, needed);
     }
     return kept;
 }

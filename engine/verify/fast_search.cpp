@@ -229,11 +229,9 @@ uint32_t FastSearch::slot_of(int label) const {
     return no_slot;
 }
 
-// `counts` with a target neighbour labelled `label` counted in its slot or,
-// where slots are sets, in every slot that accepts it: a neighbour may land
-// on any of them.
-uint64_t FastSearch::count_neighbour(uint64_t counts, int label) const {
-    if (!counted_sets_) return count_one(counts, slot_of(label));
+// `counts` with a target neighbour labelled `label` counted in every slot
+// that accepts it, where slots are sets: a neighbour may land on any of them.
+uint64_t FastSearch::count_in_sets(uint64_t counts, int label) const {
     for (uint32_t slot = 0; slot < counted_; ++slot)
         if (sets_.accepts(counted_labels_[slot], label)) counts = count_one(counts, slot);
     return counts;
@@ -245,8 +243,13 @@ uint64_t FastSearch::neighbour_labels(uint32_t node) {
     if (at(known_in_run_, node) != run_) {
         uint64_t counts = 0;
         const uint32_t* adjacent = target_->adjacent.data();
-        for (uint32_t i = at(target_->first, node); i < at(target_->first, node + 1); ++i)
-            counts = count_neighbour(counts, at(target_->labels, adjacent[i]));
+        const uint32_t end = at(target_->first, node + 1);
+        if (counted_sets_)
+            for (uint32_t i = at(target_->first, node); i < end; ++i)
+                counts = count_in_sets(counts, at(target_->labels, adjacent[i]));
+        else
+            for (uint32_t i = at(target_->first, node); i < end; ++i)
+                counts = count_one(counts, slot_of(at(target_->labels, adjacent[i])));
         at(neighbour_labels_, node) = counts;
         at(known_in_run_, node) = run_;
     }

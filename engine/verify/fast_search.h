@@ -70,7 +70,7 @@ private:
     template <bool Sets>
     bool load_target(const CompactGraph& target);
     uint32_t slot_of(int label) const;
-    uint64_t count_neighbour(uint64_t counts, int label) const;
+    uint64_t count_in_sets(uint64_t counts, int label) const;
     uint64_t neighbour_labels(uint32_t node);
     template <bool Sets>
     bool suits(uint32_t position, uint32_t node) const;
