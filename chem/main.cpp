@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
     app.add_option("--parent-pid", parent)->group("")->check(CLI::PositiveNumber);
     app.set_version_flag("--version", std::string("omvik-chem ") + OMVIK_VERSION + ", RDKit " + RDKit::rdkitVersion,
                          "Print omvik-chem's version and the RDKit version it reads molecules with, and exit");
-    std::string from = "smiles", to = "text", atom_label = "element";
+    std::string from = "smiles", to = "text", atom_label = "element+charge";
     app.add_option("IN", job.input, "A SMILES or SD file (.gz: read through gzip)");
     app.add_option("--smiles", job.smiles, "Convert these SMILES instead of a file, each named by its text")
         ->allow_extra_args(false);
@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
     app.add_option("--ranges", job.ranges, "Also write where each graph's record lies in IN to this file");
     app.add_option("--from", from, "smiles or sdf")->check(CLI::IsMember({"smiles", "sdf"}));
     app.add_option("--to", to, "text or gspan")->check(CLI::IsMember({"text", "gspan"}));
-    app.add_option("--atom-label", atom_label, "element, element+charge or element+aromatic")
+    app.add_option("--atom-label", atom_label, "element+charge (the default), element or element+aromatic")
         ->check(CLI::IsMember({"element", "element+charge", "element+aromatic"}));
     app.add_flag("--keep-hydrogens", job.settings.keep_hydrogens, "Hydrogens the record holds become nodes");
     std::string bond_label = "type";

@@ -20,7 +20,7 @@ const char* atom_label_name(AtomLabel label);
 std::optional<AtomLabel> atom_label_named(std::string_view word);
 
 struct ChemistrySettings {
-    AtomLabel atom_label = AtomLabel::element;
+    AtomLabel atom_label = AtomLabel::element_charge;
     bool keep_hydrogens = false;  // the hydrogens a record holds become nodes
     bool bond_labels = true;      // each bond's edge labelled by its type (--bond-label type), or none
     std::string name_field;       // SD files: the data field that names a record; empty: the title line

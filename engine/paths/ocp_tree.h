@@ -11,9 +11,16 @@ using OCPTreeNode = PathTreeNode<OCPTNGraphsInfos>;
 
 class OCPTreeMatchingListener;
 class OCPTreeLoaderListener;
+namespace omvik {
+class LabelSets;
+}
 
 class OCPTree : public PathTree<OCPTNGraphsInfos> {
 public:
+    // Of a query tree: the sets its labels below every dictionary id stand
+    // for (label_sets.h); null when it has none. Not owned.
+    const omvik::LabelSets* label_sets = nullptr;
+
     // Writes the reserved word, then every node record in pre-order.
     static std::ostream& save(std::ostream& out, OCPTree& tree);
     static std::ostream& save(std::ostream& out, OCPTreeNode& node);

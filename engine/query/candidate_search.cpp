@@ -1,6 +1,7 @@
 #include "engine/query/candidate_search.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <utility>
 #include <vector>
@@ -37,22 +38,51 @@ bool build_query_tree(MstlGraph& query_graph, OCPTree& query_tree, std::chrono::
 
 namespace {
 
-// The pairs of a query path's end and its database node, or nothing when a
-// query path is missing from the database.
+// A counted query path and the database nodes of the label paths it stands
+// for: one, or through label sets any number (none when the database lacks
+// it).
+struct PathEnd {
+    OCPTreeNode* query;
+    std::vector<OCPTreeNode*> database;
+};
+
+// The ends of every counted query path, each with its database nodes, or
+// nothing when a query path is missing from the database. Through a set,
+// a child missing under one partner may be found under another: whether a
+// path is missing is known only once the walk is over.
 class PathEnds final : public OCPTreeMatchingListener {
 public:
-    std::vector<std::pair<OCPTreeNode*, OCPTreeNode*>> pairs;
+    std::vector<PathEnd> ends;
     bool missing = false;
 
+    explicit PathEnds(bool label_sets) : label_sets_(label_sets) {}
+
     bool matched_nodes(OCPTreeNode& query_node, OCPTreeNode& database_node) override {
-        pairs.emplace_back(&query_node, &database_node);
+        if (!label_sets_) {
+            ends.push_back({&query_node, {&database_node}});
+            return true;
+        }
+        auto placed = place_.emplace(&query_node, ends.size());
+        if (placed.second) ends.push_back({&query_node, {}});
+        ends[placed.first->second].database.push_back(&database_node);
         return true;
     }
     bool unmatched_node(OCPTreeNode&) override {
+        if (label_sets_) return true;
         missing = true;
         return false;
     }
+
+private:
+    bool label_sets_;
+    std::map<OCPTreeNode*, std::size_t> place_;
 };
+
+std::size_t count_path_ends(const OCPTreeNode& node) {
+    std::size_t count = node.parent && node.path_end ? 1 : 0;
+    for (const OCPTreeNode* child = node.first_child; child; child = child->next_sibling) count += count_path_ends(*child);
+    return count;
+}
 
 // The first position from `from` on whose graph is not below `graph`, in
 // entries that ascend: galloping on from where the last lookup ended, so
@@ -98,6 +128,58 @@ void keep_holding(std::vector<int32_t>& kept, const Entries& entries, uint64_t n
                kept.end());
 }
 
+// A database node's entries, as stored where the index gives them so, else
+// as loaded: one of the lists a query path through label sets reads.
+class NodeEntries {
+public:
+    NodeEntries(omvik::MappedIndex& index, OCPTreeNode& node) : stored_(index.stored_entries(node)) {
+        if (stored_.first) return;
+        index.load_entries(node);
+        loaded_ = &node.graphs_infos;
+    }
+    std::size_t size() const { return loaded_ ? loaded_->size() : stored_.size(); }
+    int32_t graph(std::size_t i) const { return loaded_ ? loaded_->graph(i) : stored_.graph(i); }
+    uint64_t count(std::size_t i) const { return loaded_ ? loaded_->count(i) : stored_.count(i); }
+
+private:
+    omvik::MappedIndex::StoredEntries stored_;
+    const OCPTNGraphsInfos* loaded_ = nullptr;
+};
+
+// keep_seed and keep_holding for a query path through label sets: it
+// stands for the distinct label paths of `lists`, and each of its
+// occurrences in a graph is an occurrence of one of them, so a graph holds
+// it as often as their counts sum to.
+void keep_seed_summed(std::vector<int32_t>& kept, const std::vector<NodeEntries>& lists, uint64_t needed) {
+    std::vector<std::pair<int32_t, uint64_t>> all;
+    for (const NodeEntries& entries : lists)
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            if (i == 0 || entries.graph(i) != entries.graph(i - 1)) all.emplace_back(entries.graph(i), entries.count(i));
+    std::sort(all.begin(), all.end());
+    for (std::size_t i = 0; i < all.size();) {
+        uint64_t sum = 0;
+        std::size_t j = i;
+        for (; j < all.size() && all[j].first == all[i].first; ++j) sum += all[j].second;
+        if (sum >= needed) kept.push_back(all[i].first);
+        i = j;
+    }
+}
+
+void keep_holding_summed(std::vector<int32_t>& kept, const std::vector<NodeEntries>& lists, uint64_t needed) {
+    std::vector<std::size_t> at(lists.size(), 0);
+    kept.erase(std::remove_if(kept.begin(), kept.end(),
+                              [&](int32_t graph) {
+                                  uint64_t sum = 0;
+                                  for (std::size_t l = 0; l < lists.size(); ++l) {
+                                      at[l] = gallop(lists[l], at[l], graph);
+                                      if (at[l] != lists[l].size() && lists[l].graph(at[l]) == graph)
+                                          sum += lists[l].count(at[l]);
+                                  }
+                                  return sum < needed;
+                              }),
+               kept.end());
+}
+
 // The labels of the path a query node stands for, read upwards.
 std::vector<int32_t> labels_upwards(const OCPTreeNode& node) {
     std::vector<int32_t> labels;
@@ -109,12 +191,12 @@ std::vector<int32_t> labels_upwards(const OCPTreeNode& node) {
 // often: a path and its reverse lie in the same graphs as often (each
 // occurrence read backwards is one of the other), so their lists are one,
 // and the second adds nothing to the intersection but a pass over it.
-std::vector<bool> reverses_of_earlier(const std::vector<std::pair<OCPTreeNode*, OCPTreeNode*>>& pairs) {
+std::vector<bool> reverses_of_earlier(const std::vector<PathEnd>& ends) {
     std::set<std::pair<std::vector<int32_t>, uint64_t>> earlier;  // each path read downwards, and its need
-    std::vector<bool> redundant(pairs.size(), false);
-    for (std::size_t pair = 0; pair < pairs.size(); ++pair) {
-        std::vector<int32_t> upwards = labels_upwards(*pairs[pair].first);
-        const uint64_t needed = pairs[pair].first->graphs_infos[0];
+    std::vector<bool> redundant(ends.size(), false);
+    for (std::size_t pair = 0; pair < ends.size(); ++pair) {
+        std::vector<int32_t> upwards = labels_upwards(*ends[pair].query);
+        const uint64_t needed = ends[pair].query->graphs_infos[0];
         // Read upwards, a path is its reverse read downwards.
         if (earlier.count({upwards, needed})) {
             redundant[pair] = true;
@@ -141,28 +223,40 @@ std::vector<int32_t> find_candidate_list(OCPTree& query_tree, omvik::MappedIndex
     // where the index says a list ascends), so that long lists are not read
     // whole.
     index->reach(query_tree, database_tree);
-    PathEnds ends;
-    query_tree.match(database_tree, ends);
-    if (ends.missing || ends.pairs.empty() || index->damage()) return {};
-    std::stable_sort(ends.pairs.begin(), ends.pairs.end(), [&](const auto& a, const auto& b) {
-        return index->entry_count(*a.second) < index->entry_count(*b.second);
-    });
-    const std::vector<bool> redundant = reverses_of_earlier(ends.pairs);
+    PathEnds paths(query_tree.label_sets != nullptr);
+    query_tree.match(database_tree, paths);
+    std::vector<PathEnd>& ends = paths.ends;
+    if (query_tree.label_sets && ends.size() < count_path_ends(*query_tree.root)) paths.missing = true;
+    if (paths.missing || ends.empty() || index->damage()) return {};
+    const auto entry_count = [&](const PathEnd& end) {
+        std::size_t count = 0;
+        for (const OCPTreeNode* node : end.database) count += index->entry_count(*node);
+        return count;
+    };
+    std::stable_sort(ends.begin(), ends.end(),
+                     [&](const PathEnd& a, const PathEnd& b) { return entry_count(a) < entry_count(b); });
+    const std::vector<bool> redundant = reverses_of_earlier(ends);
     std::vector<int32_t> kept;
-    for (std::size_t pair = 0; pair < ends.pairs.size() && (pair == 0 || !kept.empty()); ++pair) {
+    for (std::size_t pair = 0; pair < ends.size() && (pair == 0 || !kept.empty()); ++pair) {
         if (redundant[pair]) continue;
-        OCPTreeNode& database_node = *ends.pairs[pair].second;
-        const uint64_t needed = ends.pairs[pair].first->graphs_infos[0];
+        const uint64_t needed = ends[pair].query->graphs_infos[0];
         const auto keep = [&](const auto& entries) {
             if (pair == 0) keep_seed(kept, entries, needed); else keep_holding(kept, entries, needed);
         };
-        const MappedIndex::StoredEntries stored = index->stored_entries(database_node);
-        if (stored.first) {
-            keep(stored);
-        } else {
-            index->load_entries(database_node);
-            keep(database_node.graphs_infos);
+        if (ends[pair].database.size() == 1) {
+            OCPTreeNode& database_node = *ends[pair].database[0];
+            const MappedIndex::StoredEntries stored = index->stored_entries(database_node);
+            if (stored.first) {
+                keep(stored);
+            } else {
+                index->load_entries(database_node);
+                keep(database_node.graphs_infos);
+            }
+            continue;
         }
+        std::vector<NodeEntries> lists;
+        for (OCPTreeNode* database_node : ends[pair].database) lists.emplace_back(*index, *database_node);
+        if (pair == 0) keep_seed_summed(kept, lists, needed); else keep_holding_summed(kept, lists, needed);
     }
     return kept;
 }

@@ -24,8 +24,11 @@ bool build_query_tree(MstlGraph& query_graph, OCPTree& query_tree,
 // The graphs that hold every counted path of `query_tree` at least as often.
 // `index` is the loaded index whose root `database_tree` holds; as much of
 // the tree as the query reaches is rebuilt first, and entries are read as the
-// filter looks at them. Without an index (null), `database_tree` is matched
-// as it stands. May be called again with another query on the same index.
+// filter looks at them. A query tree with label sets counts, for each of its
+// paths, the occurrences of every label path the sets let it stand for.
+// Without an index (null), `database_tree` is matched as it stands, and the
+// query tree has no label sets. May be called again with another query on
+// the same index.
 CandidateSet find_candidates(OCPTree& query_tree, omvik::MappedIndex* index, OCPTree& database_tree);
 // The same in ascending order, without building a set.
 std::vector<int32_t> find_candidate_list(OCPTree& query_tree, omvik::MappedIndex* index, OCPTree& database_tree);

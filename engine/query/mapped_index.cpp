@@ -265,7 +265,7 @@ MappedIndex::StoredEntries MappedIndex::stored_entries(const OCPTreeNode& node) 
 
 void MappedIndex::reach(OCPTree& query, OCPTree& tree) {
     omvik::walk_paired_trees(
-        *query.root, *tree.root, [](OCPTreeNode&, OCPTreeNode&) { return true; },
+        *query.root, *tree.root, query.label_sets, [](OCPTreeNode&, OCPTreeNode&) { return true; },
         [this](OCPTreeNode& d) { add_children(d); }, [](OCPTreeNode&) { return true; });
 }
 

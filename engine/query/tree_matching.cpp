@@ -4,7 +4,7 @@
 
 void OCPTree::match(OCPTree& database_tree, OCPTreeMatchingListener& listener) {
     omvik::walk_paired_trees(
-        *root, *database_tree.root,
+        *root, *database_tree.root, label_sets,
         [&](OCPTreeNode& q, OCPTreeNode& d) { return !q.path_end || listener.matched_nodes(q, d); },
         [](OCPTreeNode&) {}, [&](OCPTreeNode& q) { return listener.unmatched_node(q); });
 }

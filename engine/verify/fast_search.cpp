@@ -65,7 +65,9 @@ const T& at(const std::vector<T>& v, uint32_t i) {
 
 }  // namespace
 
-FastSearch::FastSearch(const MstlGraph& query, const std::vector<LabelledEdge>* edge_labels) {
+FastSearch::FastSearch(const MstlGraph& query, const std::vector<LabelledEdge>* edge_labels,
+                       const LabelSets* label_sets) {
+    if (label_sets) sets_ = *label_sets;
     std::vector<int> numbers;
     DenseNumbering dense(query, numbers);
     const uint32_t n = static_cast<uint32_t>(query.nodes.size());
@@ -105,6 +107,7 @@ FastSearch::FastSearch(const MstlGraph& query, const std::vector<LabelledEdge>* 
     // counted.
     for (uint32_t q : order_)
         if (counted_ < counted_slots && slot_of(at(labels, q)) == no_slot) counted_labels_[counted_++] = at(labels, q);
+    for (uint32_t slot = 0; slot < counted_; ++slot) counted_sets_ = counted_sets_ || sets_.is_set(counted_labels_[slot]);
 
     // The labels by dense pair, looked up below as each edge is placed.
     std::vector<LabelledEdge> labelled;
@@ -171,6 +174,7 @@ FastSearch::FastSearch(const MstlGraph& query, const std::vector<LabelledEdge>* 
     for (uint32_t q = 0; q < n; ++q) at(c1_, q) = static_cast<node_id>(q);
 }
 
+template <bool Sets>
 bool FastSearch::load_target(const CompactGraph& target) {
     target_ = &target;
     const uint32_t n2 = target.size();
@@ -187,7 +191,7 @@ bool FastSearch::load_target(const CompactGraph& target) {
         if (!at(checked_, k)) continue;
         bool any = false;
         for (uint32_t t = 0; t < n2 && (root || !any); ++t) {
-            if (!suits(k, t)) continue;
+            if (!suits<Sets>(k, t)) continue;
             any = true;
             if (root) roots_.push_back(t);
         }
@@ -209,8 +213,11 @@ bool FastSearch::load_target(const CompactGraph& target) {
 }
 
 // Label, degree and loop of `node` suit position k.
+template <bool Sets>
 inline bool FastSearch::suits(uint32_t position, uint32_t node) const {
-    return at(target_->labels, node) == at(label_, position) && target_->degree(node) >= at(degree_, position) &&
+    const int label = at(target_->labels, node);
+    return (Sets ? sets_.accepts(at(label_, position), label) : label == at(label_, position)) &&
+           target_->degree(node) >= at(degree_, position) &&
            (at(target_->looped, node) | !at(looped_, position)) != 0;
 }
 
@@ -222,14 +229,27 @@ uint32_t FastSearch::slot_of(int label) const {
     return no_slot;
 }
 
+// `counts` with a target neighbour labelled `label` counted in every slot
+// that accepts it, where slots are sets: a neighbour may land on any of them.
+uint64_t FastSearch::count_in_sets(uint64_t counts, int label) const {
+    for (uint32_t slot = 0; slot < counted_; ++slot)
+        if (sets_.accepts(counted_labels_[slot], label)) counts = count_one(counts, slot);
+    return counts;
+}
+
 // The neighbours of a target node counted by the query's labels, worked out
 // when first asked for in a run: most nodes never are.
 uint64_t FastSearch::neighbour_labels(uint32_t node) {
     if (at(known_in_run_, node) != run_) {
         uint64_t counts = 0;
         const uint32_t* adjacent = target_->adjacent.data();
-        for (uint32_t i = at(target_->first, node); i < at(target_->first, node + 1); ++i)
-            counts = count_one(counts, slot_of(at(target_->labels, adjacent[i])));
+        const uint32_t end = at(target_->first, node + 1);
+        if (counted_sets_)
+            for (uint32_t i = at(target_->first, node); i < end; ++i)
+                counts = count_in_sets(counts, at(target_->labels, adjacent[i]));
+        else
+            for (uint32_t i = at(target_->first, node); i < end; ++i)
+                counts = count_one(counts, slot_of(at(target_->labels, adjacent[i])));
         at(neighbour_labels_, node) = counts;
         at(known_in_run_, node) = run_;
     }
@@ -240,8 +260,9 @@ uint64_t FastSearch::neighbour_labels(uint32_t node) {
 // the position's: an image's neighbours hold the images of the position's,
 // distinct and labelled alike. The edges to earlier positions are the
 // caller's.
+template <bool Sets>
 inline bool FastSearch::fits(uint32_t position, uint32_t node) {
-    return suits(position, node) && !at(used_, node) &&
+    return suits<Sets>(position, node) && !at(used_, node) &&
            (at(needs_, position) == 0 || covers(neighbour_labels(node), at(needs_, position)));
 }
 
@@ -280,13 +301,17 @@ int FastSearch::run(const MstlGraph& target, match_visitor visit, void* data, se
 
 int FastSearch::run(const CompactGraph& target, match_visitor visit, void* data, search_interrupt interrupt,
                     void* interrupt_data) {
-    if (!labelled_) return search<false>(target, visit, data, interrupt, interrupt_data);
+    const bool sets = !sets_.empty();
+    if (!labelled_)
+        return sets ? search<false, true>(target, visit, data, interrupt, interrupt_data)
+                    : search<false, false>(target, visit, data, interrupt, interrupt_data);
     // A labelled query edge meets no edge of a graph without labels.
     if (!target.has_edge_labels()) return 0;
-    return search<true>(target, visit, data, interrupt, interrupt_data);
+    return sets ? search<true, true>(target, visit, data, interrupt, interrupt_data)
+                : search<true, false>(target, visit, data, interrupt, interrupt_data);
 }
 
-template <bool Labelled>
+template <bool Labelled, bool Sets>
 int FastSearch::search(const CompactGraph& target, match_visitor visit, void* data, search_interrupt interrupt,
                        void* interrupt_data) {
     const uint32_t n = static_cast<uint32_t>(order_.size());
@@ -294,7 +319,7 @@ int FastSearch::search(const CompactGraph& target, match_visitor visit, void* da
         visit(0, c1_.data(), c2_.data(), data);
         return 1;
     }
-    if (n > target.size() || !load_target(target)) return 0;
+    if (n > target.size() || !load_target<Sets>(target)) return 0;
 
     const uint32_t* adjacent = target.adjacent.data();
     const uint32_t* first = target.first.data();
@@ -308,7 +333,7 @@ int FastSearch::search(const CompactGraph& target, match_visitor visit, void* da
         const uint32_t* const last = at(last_, k);
         while (next != last) {
             uint32_t t = *next++;
-            if (!fits(k, t)) continue;
+            if (!fits<Sets>(k, t)) continue;
             if (Labelled) {
                 // The candidate came from the anchor's run: its entry there is the edge.
                 const bool anchor_fits = at(anchor_, k) == no_position ||

@@ -20,11 +20,16 @@
 // query edge (or loop) lands only on a target edge (or loop) with the same
 // label id; an unlabelled one on any. Without labels the search is the one
 // above, unchanged.
+//
+// A query node labelled by a set (engine/query/label_sets.h) lands on any
+// target node whose label the set accepts; every other node on its own
+// label alone.
 
 #include <array>
 #include <cstdint>
 #include <vector>
 
+#include "engine/query/label_sets.h"
 #include "engine/reader/compact_graph.h"
 #include "engine/reader/edge_labels.h"
 #include "engine/reader/mstl_graph.h"
@@ -35,9 +40,11 @@ namespace omvik {
 class FastSearch {
 public:
     // Prepares the search for `query`, whose edges carry `edge_labels` (by
-    // node numbers; null or empty: none); keeps no reference to either.
-    // Allocates.
-    explicit FastSearch(const MstlGraph& query, const std::vector<LabelledEdge>* edge_labels = nullptr);
+    // node numbers; null or empty: none) and whose labels below every
+    // dictionary id are sets of `label_sets` (null: none); keeps no
+    // reference to any. Allocates.
+    explicit FastSearch(const MstlGraph& query, const std::vector<LabelledEdge>* edge_labels = nullptr,
+                        const LabelSets* label_sets = nullptr);
 
     // Hands every match of the query in `target` to `visit` as the matching
     // library's drivers do: pairs (c1[i], c2[i]), c1 ascending over all query
@@ -57,13 +64,17 @@ public:
     const std::vector<uint32_t>& order() const { return order_; }
 
 private:
-    template <bool Labelled>
+    template <bool Labelled, bool Sets>
     int search(const CompactGraph& target, match_visitor visit, void* data, search_interrupt interrupt,
                void* interrupt_data);
+    template <bool Sets>
     bool load_target(const CompactGraph& target);
     uint32_t slot_of(int label) const;
+    uint64_t count_in_sets(uint64_t counts, int label) const;
     uint64_t neighbour_labels(uint32_t node);
+    template <bool Sets>
     bool suits(uint32_t position, uint32_t node) const;
+    template <bool Sets>
     bool fits(uint32_t position, uint32_t node);
     void open_level(uint32_t position);
 
@@ -72,6 +83,9 @@ private:
     static constexpr uint32_t counted_slots = 8;
     std::array<int, counted_slots> counted_labels_{};
     uint32_t counted_ = 0;
+    // The sets the query's labels stand for, and whether a counted slot is one.
+    LabelSets sets_;
+    bool counted_sets_ = false;
     // The query, by position in the order.
     std::vector<uint32_t> order_;
     std::vector<int> label_;

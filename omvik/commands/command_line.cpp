@@ -134,8 +134,9 @@ void add_chemistry_options(CLI::App& command, ChemistrySettings& chemistry) {
     command
         .add_option_function<std::string>(
             "--atom-label", [&chemistry](const std::string& word) { chemistry.atom_label = *atom_label_named(word); },
-            "SMILES and SD files: node labels: element (the default; aromatic atoms upper-case), element+charge "
-            "(N+, O-, Fe+3) or element+aromatic (c, n for aromatic atoms)")
+            "SMILES and SD files: node labels: element+charge (the default: N+, O-, Fe+3, aromatic atoms "
+            "upper-case; a query atom without a charge matches any), element, or element+aromatic (c, n for "
+            "aromatic atoms)")
         ->check(CLI::IsMember({"element", "element+charge", "element+aromatic"}));
     command.add_flag("--keep-hydrogens", chemistry.keep_hydrogens,
                      "SMILES and SD files: the hydrogens a record holds become nodes");

@@ -168,6 +168,7 @@ int answer_into_results(const QueryOptions& options, const Manifest& manifest, c
             failed();
             return ExitStatus::kFailed;
         }
+        if (any_label_patterns(queries)) relabel_queries(queries, parts[0]->labels, *parts[0]);
         trailer.shard = shard;
         trailer.queries = queries.size();
         trailer.first_graph = static_cast<uint64_t>(manifest.shards[shard].first_graph);

@@ -19,7 +19,7 @@ int answer_over_parts(const QueryOptions& options, const std::vector<std::unique
     if (!read_query_inputs(options, parts[0]->labels, report, queries)) return ExitStatus::kFailed;
     RunInputs inputs{{}, &queries};
     for (const auto& part : parts) {
-        if (part != parts[0]) relabel_queries(queries, parts[0]->labels, *part);
+        if (part != parts[0] || any_label_patterns(queries)) relabel_queries(queries, parts[0]->labels, *part);
         inputs.parts.push_back(part.get());
     }
 

@@ -147,6 +147,7 @@ void relabel_queries(const std::vector<QueryGraph>& queries, const LabelMap& rea
     std::vector<const std::string*> texts(read_with.ids.size());
     for (const auto& [text, id] : read_with.ids) texts[static_cast<std::size_t>(id)] = &text;
     part.relabelled.clear();
+    part.label_sets.clear();
     for (const QueryGraph& query : queries) {
         auto graph = std::make_unique<MstlGraph>(*query.graph);
         for (auto& entry : graph->nodes) {
@@ -154,7 +155,13 @@ void relabel_queries(const std::vector<QueryGraph>& queries, const LabelMap& rea
             // A node an edge created has no label in any part.
             if (label >= 0) label = part.labels.getLabel(std::string_view(*texts[static_cast<std::size_t>(label)]));
         }
+        LabelSets sets;
+        for (const NodeLabelPattern& pattern : query.label_patterns) {
+            std::vector<int32_t> accepted = accepted_labels(pattern, part.labels);
+            if (accepted.size() > 1) graph->nodes.at(pattern.node).label = sets.label_of(std::move(accepted));
+        }
         part.relabelled.push_back(std::move(graph));
+        part.label_sets.push_back(std::move(sets));
     }
 }
 

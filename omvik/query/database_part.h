@@ -12,6 +12,7 @@
 #include "engine/paths/ocp_tree.h"
 #include "engine/query/graph_places.h"
 #include "engine/query/index_state.h"
+#include "engine/query/label_sets.h"
 #include "engine/query/mapped_index.h"
 #include "engine/reader/label_map.h"
 #include "omvik/query/query_files.h"
@@ -31,12 +32,20 @@ struct DatabasePart {
     // by one scan once several threads share the part's candidates.
     GraphPlaces offsets;
     // The command's queries in this part's label ids, when the queries were
-    // read with another part's labels; empty when they were read with these.
+    // read with another part's labels or have label patterns; empty when
+    // they are searched as read.
     std::vector<std::unique_ptr<MstlGraph>> relabelled;
+    // Beside each of `relabelled`: the label sets its patterns resolved to
+    // in this part's dictionary, which its set nodes are labelled by.
+    std::vector<LabelSets> label_sets;
 
     // Query `number` of `queries` as this part's search needs it.
     MstlGraph& query(const std::vector<QueryGraph>& queries, std::size_t number) const {
         return relabelled.empty() ? *queries[number].graph : *relabelled[number];
+    }
+    // The label sets of that graph; null when it has none.
+    const LabelSets* query_label_sets(std::size_t number) const {
+        return label_sets.empty() || label_sets[number].empty() ? nullptr : &label_sets[number];
     }
 };
 
@@ -53,7 +62,11 @@ std::unique_ptr<DatabasePart> open_database_part(const std::string& db_file, con
 void leave_to_exit(std::vector<std::unique_ptr<DatabasePart>> parts);
 
 // Gives `part` the queries read with the label ids of `read_with`, in its
-// own ids: a label `part` has not seen gets a new id and finds nothing.
+// own ids: a label `part` has not seen gets a new id and finds nothing. A
+// node with a label pattern is labelled by the set of the part's labels it
+// accepts when they are more than one, else by its own label. Needed for
+// every part but the one the queries were read with, and for that one too
+// when any query has a label pattern (any_label_patterns).
 void relabel_queries(const std::vector<QueryGraph>& queries, const LabelMap& read_with, DatabasePart& part);
 
 }  // namespace omvik

@@ -87,7 +87,7 @@ bool read_one_file(const std::string& file, LabelMap& labels, bool strict, const
         if (!reader.readGraph(graph.get())) break;
         undeclared.after_graph(reader, graph->graph_no);
         queries.push_back({std::move(graph), reader.graph_name(), shown_as.empty() ? file : shown_as,
-                           reader.edge_labels(), edge_ids});
+                           reader.edge_labels(), edge_ids, {}});
     }
     std::string stop = read_stop_problem(reader, path);
     if (!stop.empty()) {
@@ -107,6 +107,12 @@ bool read_one_file(const std::string& file, LabelMap& labels, bool strict, const
 bool any_edge_labels(const std::vector<QueryGraph>& queries) {
     for (const QueryGraph& query : queries)
         if (!query.edge_labels.empty()) return true;
+    return false;
+}
+
+bool any_label_patterns(const std::vector<QueryGraph>& queries) {
+    for (const QueryGraph& query : queries)
+        if (!query.label_patterns.empty()) return true;
     return false;
 }
 

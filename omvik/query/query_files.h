@@ -10,6 +10,7 @@
 #include "engine/reader/label_map.h"
 #include "engine/reader/mstl_graph.h"
 #include "omvik/output/reporter.h"
+#include "omvik/query/label_patterns.h"
 
 namespace omvik {
 
@@ -20,10 +21,14 @@ struct QueryGraph {
     std::vector<LabelledEdge> edge_labels;
     // The ids of those labels, one dictionary for every query of a command.
     std::shared_ptr<EdgeLabelIds> edge_label_ids;
+    // Its nodes that accept more than their own label, by node number.
+    std::vector<NodeLabelPattern> label_patterns;
 };
 
 // Whether any of `queries` has a labelled edge.
 bool any_edge_labels(const std::vector<QueryGraph>& queries);
+// Whether any of `queries` has a node that accepts more than its label.
+bool any_label_patterns(const std::vector<QueryGraph>& queries);
 
 // Reads every graph of `files` ("-" reads standard input) with `labels`,
 // appending them to `queries`. A file that cannot be opened or read to its

@@ -1,5 +1,8 @@
 #include "omvik/query/query_inputs.h"
 
+#include <map>
+
+#include "formats/element_projection.h"
 #include "formats/file_format.h"
 #include "omvik/convert/chem_helper.h"
 #include "omvik/convert/graph_file_conversion.h"
@@ -17,6 +20,22 @@ public:
     }
     std::string text;
 };
+
+// Atoms as a chemist writes them: where labels carry the charge, an atom of
+// queries[from...] written without one accepts its element at any charge,
+// as RDKit matches a query read from SMILES; a charged one only its charge.
+void accept_any_charge(const QueryOptions& options, const LabelMap& labels, std::vector<QueryGraph>& queries,
+                       std::size_t from) {
+    if (options.source.chemistry.atom_label != AtomLabel::element_charge) return;
+    std::map<int, const std::string*> uncharged;  // label id -> text, of the labels without a charge
+    for (const auto& [text, id] : labels.ids)
+        if (element_of(text) == text) uncharged.emplace(id, &text);
+    for (std::size_t q = from; q < queries.size(); ++q)
+        for (const auto& [number, node] : queries[q].graph->nodes) {
+            const auto found = uncharged.find(node.label);
+            if (found != uncharged.end()) queries[q].label_patterns.push_back({number, {*found->second}});
+        }
+}
 
 ChemRequest query_request(const QueryOptions& options) {
     ChemRequest request;
@@ -58,8 +77,12 @@ bool read_one_input(const QueryOptions& options, const std::string& file, LabelM
     if (format == GraphFormat::text && !gzip_named(file))
         return read_query_files({file}, labels, options.strict, report, queries);
     std::string text;
-    return converted_text(options, file, format, report, text) &&
-           read_query_text(text, file, labels, options.strict, report, queries);
+    const std::size_t from = queries.size();
+    if (!converted_text(options, file, format, report, text) ||
+        !read_query_text(text, file, labels, options.strict, report, queries))
+        return false;
+    if (is_chemistry(format)) accept_any_charge(options, labels, queries, from);
+    return true;
 }
 
 }  // namespace
@@ -76,8 +99,12 @@ bool read_every_input(const QueryOptions& options, LabelMap& labels, const Repor
     request.smiles = options.smiles;
     request.threads = 1;  // a few molecules: threads would cost more than they save
     std::string text;
-    return run_chem_request(request, "--smiles", report, &text) &&
-           read_query_text(text, "--smiles", labels, options.strict, report, queries) && all;
+    const std::size_t from = queries.size();
+    if (!run_chem_request(request, "--smiles", report, &text) ||
+        !read_query_text(text, "--smiles", labels, options.strict, report, queries))
+        return false;
+    accept_any_charge(options, labels, queries, from);
+    return all;
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 // database would be (SMILES and SD files by omvik-chem, with the command's
 // atom labels and hydrogens, so that they meet the database's labels), then
 // one graph per --smiles, in the order given. Q numbers follow that order.
+// With labels that carry the charge, an atom of a SMILES or SD query
+// written without a charge gets a label pattern: its element at any charge.
 // A record that gives no graph fails the command: skipping it would
 // renumber the queries after it.
 

@@ -96,7 +96,7 @@ public:
             // The query graph is shared and only read; its search is this run's own.
             const MstlGraph& query_graph = part.query(*inputs_.queries, query.number);
             const QueryGraph& read = (*inputs_.queries)[query.number];
-            FastSearch search(query_graph, &read.edge_labels);
+            FastSearch search(query_graph, &read.edge_labels, part.query_label_sets(query.number));
             QueryAnswer answer(writer, buffer, query.number, query.query->name, query_graph, limits, part.first_graph);
             // Candidates close together are read in one pass: where offsets
             // are known, their bytes alone in one read.
@@ -362,6 +362,7 @@ private:
                 prepared_.pop_back();
                 return;
             }
+            query_tree.label_sets = part->query_label_sets(number);
             prepared.candidates.push_back(find_candidate_list(query_tree, &part->index, part->tree));
             prepared.candidate_count += prepared.candidates.back().size();
             // A record found damaged on the way fails the command: no answer

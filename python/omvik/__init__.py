@@ -76,6 +76,23 @@ def _checked_label(what, label):
     return label
 
 
+def _charge_text(charge):
+    """The charge as SMILES writes it in brackets: "", "+", "-", "+2"."""
+    if charge == 0:
+        return ""
+    return ("+" if charge > 0 else "-") + (str(abs(charge)) if abs(charge) > 1 else "")
+
+
+def _element_and_charge(label):
+    """"N+" -> ("N", 1), "Fe+3" -> ("Fe", 3), "C" -> ("C", 0): the inverse of
+    an element and its _charge_text."""
+    digits = label.rstrip("0123456789")
+    if len(digits) < 2 or digits[-1] not in "+-":
+        return label, 0
+    size = int(label[len(digits):] or "1")
+    return digits[:-1], size if digits[-1] == "+" else -size
+
+
 class Graph:
     """A labelled undirected graph: a label per node (nodes numbered from 0),
     edges as (u, v) pairs or (u, v, label) where the edge carries a label,
@@ -120,15 +137,15 @@ class Graph:
 
     @classmethod
     def from_rdkit(cls, mol, bond_labels=True):
-        """An RDKit molecule's heavy atoms, labelled by element, and its bonds
-        between them labelled by type (unless bond_labels=False), as
-        omvik-chem reads a molecule."""
+        """An RDKit molecule's heavy atoms, labelled by element and charge
+        ("N+", "O-", "Fe+3"), and its bonds between them labelled by type
+        (unless bond_labels=False), as omvik-chem reads a molecule."""
         index = {}
         labels = []
         for atom in mol.GetAtoms():
             if atom.GetAtomicNum() != 1:
                 index[atom.GetIdx()] = len(labels)
-                labels.append(atom.GetSymbol())
+                labels.append(atom.GetSymbol() + _charge_text(atom.GetFormalCharge()))
         edges = []
         for bond in mol.GetBonds():
             u, v = bond.GetBeginAtomIdx(), bond.GetEndAtomIdx()
@@ -173,10 +190,13 @@ class Graph:
         table = Chem.GetPeriodicTable()
         mol = Chem.RWMol()
         for text in self.labels:
+            element, charge = _element_and_charge(text)
             try:
-                mol.AddAtom(Chem.Atom(table.GetAtomicNumber(text)))
+                atom = Chem.Atom(table.GetAtomicNumber(element))
             except RuntimeError:
                 raise ValueError(f"node label {text!r} is no element symbol") from None
+            atom.SetFormalCharge(charge)
+            mol.AddAtom(atom)
         types = {symbol: kind for kind, symbol in _BOND_LABELS.items()}
         for u, v, *rest in self.edges:
             kind = types.get(rest[0], rest[0]) if rest else "SINGLE"

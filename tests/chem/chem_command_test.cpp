@@ -42,7 +42,7 @@ const char* const kMolecules =
 const char* const kMoleculesText =
     "#phenol\n7\nC C C C C C O\n7\n0 1::\n0 5::\n1 2::\n2 3::\n3 4::\n4 5::\n5 6:-\n"
     "#ethyl%20alcohol\n3\nC C O\n2\n0 1:-\n1 2:-\n"
-    "#3\n2\nNa Cl\n0\n";
+    "#3\n2\nNa+ Cl-\n0\n";
 
 const std::string kBrokenLine =
     "omvik: mols.smi: record 4 'broken' (line 7): RDKit rejects it: SMILES Parse Error: syntax error while parsing: "
@@ -191,7 +191,7 @@ TEST(ChemCommand, KeepsTheConversionAndRefusesItStale) {
     EXPECT_EQ(relabelled.status, 2);
     EXPECT_EQ(
         relabelled.err,
-        "omvik: mols.smi: its conversion mols.smi.omvik.txt is stale: it was converted with --atom-label element, "
+        "omvik: mols.smi: its conversion mols.smi.omvik.txt is stale: it was converted with --atom-label element+charge, "
         "not with --atom-label element+aromatic" +
             advice);
     const RunResult hydrogens = omvik_in(dir, "info --keep-hydrogens mols.smi");

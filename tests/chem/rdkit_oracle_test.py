@@ -39,29 +39,31 @@ def molecules(path):
     return [Chem.MolFromSmiles(line.split()[0]) for line in open(path).readlines()[1:] if line.split()]
 
 
-def omvik_lines(omvik, path, mode):
-    args = [omvik, "query", "--build", "-q", path] + [a for q in QUERIES for a in ("--smiles", q)] + [mode]
+def omvik_lines(omvik, path, mode, queries=QUERIES):
+    args = [omvik, "query", "--build", "-q", path] + [a for q in queries for a in ("--smiles", q)] + [mode]
     run = subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
     if run.returncode not in (0, 1):
         sys.exit(f"{' '.join(args)}: status {run.returncode}: {run.stderr}")
     return [line.split("\t") for line in run.stdout.splitlines()]
 
 
-def main():
-    omvik = sys.argv[1]
+def disagreements(omvik, sources, queries, rdkit_queries):
+    """Runs omvik's `queries` (SMILES) on each of `sources` and compares each
+    molecule's counts and hits with RDKit's for the matching one of
+    `rdkit_queries` (query molecules); prints each disagreement and returns
+    their number."""
     failures = 0
     with tempfile.TemporaryDirectory() as scratch:
-        for source in FILES:
+        for source in sources:
             path = os.path.join(scratch, os.path.basename(source))
             with open(source, "rb") as f, open(path, "wb") as out:
                 out.write(f.read())
             mols = molecules(path)
             if any(m is None for m in mols):
                 sys.exit(f"{source}: RDKit rejects a molecule: graph numbers would not line up")
-            counts = {(int(q), int(g)): int(c) for q, g, c in omvik_lines(omvik, path, "--count")}
-            graphs = {(int(q), int(g)) for q, g in omvik_lines(omvik, path, "--graphs")}
-            for qi, smiles in enumerate(QUERIES):
-                query = Chem.MolFromSmiles(smiles)
+            counts = {(int(q), int(g)): int(c) for q, g, c in omvik_lines(omvik, path, "--count", queries)}
+            graphs = {(int(q), int(g)) for q, g in omvik_lines(omvik, path, "--graphs", queries)}
+            for qi, (smiles, query) in enumerate(zip(queries, rdkit_queries)):
                 for gi, mol in enumerate(mols):
                     want = len(mol.GetSubstructMatches(query, uniquify=False, maxMatches=10**7))
                     has = mol.HasSubstructMatch(query)
@@ -70,8 +72,14 @@ def main():
                         failures += 1
                         print(f"{os.path.basename(source)} query {smiles} graph {gi}: omvik {got} "
                               f"({(qi, gi) in graphs}), RDKit {want} ({has})")
+    return failures
+
+
+def main():
+    failures = disagreements(sys.argv[1], FILES, QUERIES, [Chem.MolFromSmiles(q) for q in QUERIES])
     print(f"{len(QUERIES)} queries on {len(FILES)} files: {failures} disagreements")
     return 1 if failures else 0
 
 
-sys.exit(main())
+if __name__ == "__main__":
+    sys.exit(main())

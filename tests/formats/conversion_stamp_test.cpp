@@ -30,14 +30,14 @@ TEST(ConversionStamp, RecordsTheSettingsTheFormatReads) {
     settings.name_field = "Compound ID";
     EXPECT_EQ(ConversionStamp::of(source_file(12, 1700000000, 5), "", GraphFormat::sdf, settings, "2022.09.3").text(),
               "omvik conversion stamp 1\nsize 12\nmodified 1700000000.000000005\nfrom sdf\nname-field Compound%20ID\n"
-              "atom-label element\nkeep-hydrogens no\nbond-label type\nrdkit 2022.09.3\nvalence-check retried-without\n");
-    settings.atom_label = omvik::AtomLabel::element_charge;
+              "atom-label element+charge\nkeep-hydrogens no\nbond-label type\nrdkit 2022.09.3\nvalence-check retried-without\n");
+    settings.atom_label = omvik::AtomLabel::element;
     settings.keep_hydrogens = true;
     settings.name_column = 1;
     settings.smiles_column = 2;
     EXPECT_EQ(ConversionStamp::of(source_file(3, 9, 123456789), "", GraphFormat::smiles, settings, "2022.09.3").text(),
               "omvik conversion stamp 1\nsize 3\nmodified 9.123456789\nfrom smiles\nsmiles-column 2\nname-column 1\n"
-              "atom-label element+charge\nkeep-hydrogens yes\nbond-label type\nrdkit 2022.09.3\nvalence-check retried-without\n");
+              "atom-label element\nkeep-hydrogens yes\nbond-label type\nrdkit 2022.09.3\nvalence-check retried-without\n");
     // gspan depends on nothing but its file; the path is recorded when given,
     // the conversion's own size and time when it is made.
     EXPECT_EQ(ConversionStamp::of(source_file(3, 9, 0), "/data/a b.gspan", GraphFormat::gspan, settings, "")
@@ -96,12 +96,17 @@ TEST(ConversionStamp, NamesTheFirstFieldThatDiffers) {
     ASSERT_TRUE(fewer);
     EXPECT_EQ(fewer->key, "extra");
     EXPECT_EQ(fewer->current, "");
-    // Stamps written before bond labels, and before the valence rule, were recorded.
-    const std::string settings = "omvik conversion stamp 1\nsize 10\nmodified 20.000000030\nfrom smiles\n"
-                                 "smiles-column 1\nname-column 2\natom-label element\nkeep-hydrogens no\n";
+    // Stamps written before bond labels, before the valence rule, and before
+    // the charge was kept by default, were recorded.
+    const std::string columns = "omvik conversion stamp 1\nsize 10\nmodified 20.000000030\nfrom smiles\n"
+                                "smiles-column 1\nname-column 2\n";
+    const std::string settings = columns + "atom-label element+charge\nkeep-hydrogens no\n";
     const std::pair<std::string, std::string> older_stamps[] = {
         {settings + "rdkit 2022.09.3\n", "bond-label"},
         {settings + "bond-label type\nrdkit 2022.09.3\n", "valence-check"},
+        {columns + "atom-label element\nkeep-hydrogens no\nbond-label type\nrdkit 2022.09.3\n"
+                   "valence-check retried-without\n",
+         "atom-label"},
     };
     for (const auto& [older, key] : older_stamps) {
         const auto difference = omvik::first_difference(*ConversionStamp::parse(older), recorded);
