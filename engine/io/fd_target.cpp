@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "engine/io/fd_io.h"
+
 namespace omvik {
 
 bool FdTarget::fail(int error) {
@@ -18,9 +20,8 @@ bool FdTarget::fail(int error) {
 bool FdTarget::write_bytes(const char* data, std::size_t size) {
     if (failed_) return false;
     while (size > 0) {
-        ssize_t written = ::write(fd_, data, size);
+        const ssize_t written = write_some(fd_, data, size);
         if (written < 0) {
-            if (errno == EINTR) continue;
             if (errno == EAGAIN || errno == EWOULDBLOCK) {
                 // A descriptor another process made non-blocking: wait rather than spin.
                 pollfd ready{fd_, POLLOUT, 0};

@@ -21,6 +21,7 @@
 #include <optional>
 #include <thread>
 
+#include "engine/io/fd_io.h"
 #include "engine/io/problem.h"
 #include "formats/helper_report.h"
 #include "omvik/output/human_numbers.h"
@@ -106,8 +107,7 @@ int read_pipes(const HelperPipes& pipes, const std::optional<Clock::time_point>&
         }
         for (nfds_t i = 0; i < count; ++i) {
             if (ends[i].fd < 0 || ends[i].revents == 0) continue;
-            const ssize_t got = ::read(ends[i].fd, block, sizeof block);
-            if (got < 0 && errno == EINTR) continue;
+            const ssize_t got = read_some(ends[i].fd, block, sizeof block);
             if (got < 0) return errno;
             if (got == 0) {
                 ends[i].fd = -1;  // poll skips negative descriptors
@@ -282,7 +282,7 @@ bool run_chem_request(const ChemRequest& request, const std::string& shown, cons
         std::string said;
         char block[4096];
         for (off_t at = 0;;) {
-            const ssize_t got = ::pread(errors, block, sizeof block, at);
+            const ssize_t got = pread_some(errors, block, sizeof block, static_cast<uint64_t>(at));
             if (got <= 0) break;
             said.append(block, static_cast<std::size_t>(got));
             at += got;

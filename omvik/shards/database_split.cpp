@@ -4,10 +4,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <fstream>
 #include <memory>
 
+#include "engine/io/fd_io.h"
 #include "engine/io/input_file.h"
 #include "engine/io/replacing_file.h"
 #include "engine/io/same_file.h"
@@ -48,8 +48,7 @@ public:
     bool copy_to(uint64_t end) {
         while (copied_ < end) {
             const std::size_t want = static_cast<std::size_t>(std::min<uint64_t>(end - copied_, block_.size()));
-            ssize_t got = ::pread(source_fd_, block_.data(), want, static_cast<off_t>(copied_));
-            if (got < 0 && errno == EINTR) continue;
+            const ssize_t got = pread_some(source_fd_, block_.data(), want, copied_);
             if (got <= 0) return fail(source_path_, got == 0 ? "ended while it was being copied" : "cannot read it");
             const auto size = static_cast<std::size_t>(got);
             if (!file_->write_bytes(block_.data(), size)) return fail(path_, file_->problem().text());

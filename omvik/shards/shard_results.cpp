@@ -9,6 +9,7 @@
 #include <limits>
 #include <vector>
 
+#include "engine/io/fd_io.h"
 #include "engine/io/line_reader.h"
 #include "omvik/output/record_fields.h"
 #include "omvik/output/stats_lines.h"
@@ -163,12 +164,7 @@ namespace {
 std::string last_line(int fd, uint64_t size) {
     const std::size_t tail = static_cast<std::size_t>(std::min<uint64_t>(size, kLongestTrailer + 1));
     std::vector<char> bytes(tail);
-    std::size_t got = 0;
-    while (got < tail) {
-        ssize_t read = ::pread(fd, bytes.data() + got, tail - got, static_cast<off_t>(size - tail + got));
-        if (read <= 0) return {};
-        got += static_cast<std::size_t>(read);
-    }
+    if (pread_all(fd, bytes.data(), tail, size - tail, "cannot read it")) return {};
     if (bytes.back() != '\n') return {};
     const std::string_view text(bytes.data(), tail - 1);
     const std::size_t start = text.rfind('\n');
