@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "engine/io/fd_io.h"
+#include "engine/io/file_stamp.h"
 
 namespace omvik {
 
@@ -235,10 +236,10 @@ void clear_abandoned_temporaries(const std::string& folder) {
         if (!is_temp_name(entry->d_name)) continue;
         const int fd = ::openat(folder_fd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) continue;
-        struct stat info;
+        FileStamp stamp;
         // While it stands under its name no writer can take the name anew
         // (O_EXCL, linkat), so an unlocked old one stays abandoned.
-        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_mtime + kAbandonedAfterSeconds < now &&
+        if (stamp_of_open(fd, stamp) && stamp.seconds + kAbandonedAfterSeconds < now &&
             ::flock(fd, LOCK_EX | LOCK_NB) == 0)
             ::unlinkat(folder_fd, entry->d_name, 0);
         ::close(fd);

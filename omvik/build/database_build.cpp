@@ -1,6 +1,5 @@
 #include "omvik/build/database_build.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -8,6 +7,7 @@
 
 #include "engine/indexing/index_build.h"
 #include "engine/io/file_descriptor.h"
+#include "engine/io/file_stamp.h"
 #include "engine/io/folder_lock.h"
 #include "engine/io/input_file.h"
 #include "engine/io/positioned_stream.h"
@@ -26,8 +26,8 @@ namespace omvik {
 namespace {
 
 uint64_t file_size(const std::string& path) {
-    struct stat info;
-    return ::stat(path.c_str(), &info) == 0 ? static_cast<uint64_t>(info.st_size) : 0;
+    FileStamp stamp;
+    return stamp_of(path, stamp) ? stamp.size : 0;
 }
 
 // What the summary line says of a written index.

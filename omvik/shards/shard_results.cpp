@@ -1,6 +1,5 @@
 #include "omvik/shards/shard_results.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "engine/io/fd_io.h"
+#include "engine/io/file_stamp.h"
 #include "engine/io/line_reader.h"
 #include "omvik/output/record_fields.h"
 #include "omvik/output/stats_lines.h"
@@ -228,10 +228,10 @@ std::string check_body(int fd, const ShardResult& result) {
 }  // namespace
 
 std::string check_shard_result(int fd, ShardResult& result) {
-    struct stat info;
-    if (::fstat(fd, &info) != 0) return "cannot be examined";
-    if (info.st_size == 0) return "cut short: it is empty, without a trailer";
-    const auto size = static_cast<uint64_t>(info.st_size);
+    FileStamp stamp;
+    if (!stamp_of_open(fd, stamp)) return "cannot be examined";
+    if (stamp.size == 0) return "cut short: it is empty, without a trailer";
+    const uint64_t size = stamp.size;
     const std::string trailer = last_line(fd, size);
     if (trailer.empty() || !parse_trailer(trailer, result.trailer)) return "cut short: it does not end with a trailer";
     result.body_bytes = size - trailer.size() - 1;
