@@ -24,6 +24,7 @@
 #include "engine/io/fd_io.h"
 #include "engine/io/problem.h"
 #include "formats/helper_report.h"
+#include "omvik/output/elapsed_seconds.h"
 #include "omvik/output/human_numbers.h"
 
 extern char** environ;
@@ -31,8 +32,6 @@ extern char** environ;
 namespace omvik {
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 constexpr const char* kHelperName = "omvik-chem";
 // The helper's report goes to this descriptor of its own.
