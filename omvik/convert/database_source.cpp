@@ -9,13 +9,13 @@
 #include <iterator>
 
 #include "engine/io/file_stamp.h"
+#include "engine/io/fingerprint.h"
 #include "engine/io/input_file.h"
 #include "engine/io/problem.h"
 #include "engine/io/replacing_file.h"
 #include "formats/conversion_stamp.h"
 #include "omvik/convert/chem_helper.h"
 #include "omvik/convert/graph_file_conversion.h"
-#include "omvik/shards/fingerprint.h"
 
 namespace omvik {
 

@@ -9,12 +9,12 @@
 
 #include "engine/io/fd_io.h"
 #include "engine/io/file_stamp.h"
+#include "engine/io/fingerprint.h"
 #include "engine/io/input_file.h"
 #include "engine/io/replacing_file.h"
 #include "engine/io/same_file.h"
 #include "omvik/output/reading_problems.h"
 #include "omvik/output/undeclared_edges.h"
-#include "omvik/shards/fingerprint.h"
 
 namespace omvik {
 

@@ -10,10 +10,10 @@
 #include <set>
 
 #include "engine/io/fd_io.h"
+#include "engine/io/fingerprint.h"
 #include "engine/io/input_file.h"
 #include "engine/io/problem.h"
 #include "engine/io/replacing_file.h"
-#include "omvik/shards/fingerprint.h"
 
 namespace omvik {
 

@@ -1,4 +1,4 @@
-#include "omvik/shards/fingerprint.h"
+#include "engine/io/fingerprint.h"
 
 #include <unistd.h>
 #include <zlib.h>
