@@ -4,16 +4,16 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include "engine/io/fd_io.h"
+#include "engine/io/problem.h"
 
 namespace omvik {
 
 bool FdTarget::fail(int error) {
     failed_ = true;
     reader_gone_ = error == EPIPE;
-    error_ = std::string("cannot write it (") + std::strerror(error) + ")";
+    error_ = Problem::from_error(error, "cannot write it").text();
     return false;
 }
 

@@ -200,7 +200,7 @@ HelperRun run_chem_helper(const std::string& path, const std::vector<std::string
     close_all({report_pipe[1], output_pipe[1]});
     if (spawned != 0) {
         close_all({report_pipe[0], output_pipe[0]});
-        run.problem = std::string("cannot run ") + path + " (" + std::strerror(spawned) + ")";
+        run.problem = Problem::from_error(spawned, "cannot run " + path).text();
         return run;
     }
     std::string report;
@@ -224,7 +224,7 @@ HelperRun run_chem_helper(const std::string& path, const std::vector<std::string
             run.problem = std::string(kHelperName) + " wrote more than " + std::to_string(kMaxGathered >> 20) +
                           " MiB: stopped";
         else
-            run.problem = std::string("cannot read what ") + kHelperName + " wrote (" + std::strerror(error) + ")";
+            run.problem = Problem::from_error(error, std::string("cannot read what ") + kHelperName + " wrote").text();
         return run;
     }
     if (WIFSIGNALED(status)) {
