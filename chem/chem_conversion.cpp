@@ -22,6 +22,7 @@
 #include "formats/sd_records.h"
 #include "formats/smiles_line.h"
 #include "omvik/output/conversion_summary.h"
+#include "omvik/output/elapsed_seconds.h"
 #include "omvik/output/exit_status.h"
 #include "omvik/output/reporter.h"
 
@@ -180,7 +181,7 @@ ReplaceOptions output_options() {
 
 // The job itself; `graphs` is how many it wrote.
 int run_job(const ChemJob& job, uint64_t& graphs) {
-    const auto started = std::chrono::steady_clock::now();
+    const Clock::time_point started = Clock::now();
     Reporter report;
     capture_rdkit_logs();
 
@@ -233,9 +234,8 @@ int run_job(const ChemJob& job, uint64_t& graphs) {
         return ExitStatus::kFailed;
     }
     if (!job.quiet) {
-        std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - started;
         report.note(conversion_summary(conversion.graphs(), conversion.skipped(), conversion.without_valence_check(),
-                                       seconds.count()));
+                                       seconds_between(started, Clock::now())));
     }
     graphs = conversion.graphs();
     return ExitStatus::kDone;

@@ -8,6 +8,7 @@
 #include <limits>
 #include <string_view>
 
+#include "engine/io/fd_io.h"
 #include "engine/io/input_file.h"
 #include "formats/file_format.h"
 
@@ -73,11 +74,9 @@ std::size_t ByteInput::read(char* data, std::size_t size) {
             text.remove_prefix(text.find(">: ") + 3);
         return fail("cannot read it through gzip", std::string(text));
     }
-    for (;;) {
-        ssize_t got = ::read(fd_, data, size);
-        if (got >= 0) return static_cast<std::size_t>(got);
-        if (errno != EINTR) return fail("cannot read it", std::strerror(errno));
-    }
+    const ssize_t got = read_some(fd_, data, size);
+    if (got >= 0) return static_cast<std::size_t>(got);
+    return fail("cannot read it", std::strerror(errno));
 }
 
 bool ByteInput::skip(uint64_t size) {

@@ -10,9 +10,9 @@ namespace {
 
 constexpr std::string_view kFirstLine = "omvik conversion stamp 1";
 
-std::string nanoseconds_since_epoch(const struct timespec& time) {
-    std::string fraction = std::to_string(time.tv_nsec);
-    return std::to_string(time.tv_sec) + "." + std::string(9 - std::min<std::size_t>(9, fraction.size()), '0') +
+std::string nanoseconds_since_epoch(const FileStamp& stamp) {
+    std::string fraction = std::to_string(stamp.nanoseconds);
+    return std::to_string(stamp.seconds) + "." + std::string(9 - std::min<std::size_t>(9, fraction.size()), '0') +
            fraction;
 }
 
@@ -25,12 +25,12 @@ const StampField* find_field(const std::vector<StampField>& fields, const std::s
 
 void ConversionStamp::add(std::string key, std::string_view value) { fields_.push_back({std::move(key), escaped(value)}); }
 
-ConversionStamp ConversionStamp::of(const struct stat& source, std::string_view source_path, GraphFormat format,
+ConversionStamp ConversionStamp::of(const FileStamp& source, std::string_view source_path, GraphFormat format,
                                     const ChemistrySettings& settings, std::string_view rdkit_version) {
     ConversionStamp stamp;
     auto add = [&](std::string key, std::string_view value) { stamp.add(std::move(key), value); };
-    add("size", std::to_string(source.st_size));
-    add("modified", nanoseconds_since_epoch(source.st_mtim));
+    add("size", std::to_string(source.size));
+    add("modified", nanoseconds_since_epoch(source));
     if (!source_path.empty()) add("path", source_path);
     add("from", format_name(format));
     if (format == GraphFormat::smiles) {
@@ -48,15 +48,15 @@ ConversionStamp ConversionStamp::of(const struct stat& source, std::string_view 
     return stamp;
 }
 
-void ConversionStamp::add_ranges(const struct stat& ranges) {
-    add("ranges-size", std::to_string(ranges.st_size));
-    add("ranges-modified", nanoseconds_since_epoch(ranges.st_mtim));
+void ConversionStamp::add_ranges(const FileStamp& ranges) {
+    add("ranges-size", std::to_string(ranges.size));
+    add("ranges-modified", nanoseconds_since_epoch(ranges));
 }
 
-ConversionStamp ConversionStamp::with_conversion(const struct stat& conversion) const {
+ConversionStamp ConversionStamp::with_conversion(const FileStamp& conversion) const {
     ConversionStamp stamp = *this;
-    stamp.add("converted-size", std::to_string(conversion.st_size));
-    stamp.add("converted-modified", nanoseconds_since_epoch(conversion.st_mtim));
+    stamp.add("converted-size", std::to_string(conversion.size));
+    stamp.add("converted-modified", nanoseconds_since_epoch(conversion));
     return stamp;
 }
 

@@ -12,13 +12,13 @@
 // line per field; values are escaped as text-format tokens, so that each is
 // one line whatever it holds.
 
-#include <sys/stat.h>
 
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/io/file_stamp.h"
 #include "formats/chemistry_settings.h"
 #include "formats/file_format.h"
 
@@ -40,18 +40,18 @@ struct StampDifference {
 
 class ConversionStamp {
 public:
-    // The stamp of converting the file `source` describes (stat), at
+    // The stamp of converting the file stamped `source`, at
     // `source_path` (empty: not recorded), read as `format`: SMILES files
     // record their columns, SD files their name field, both the atom labels,
     // hydrogens, `rdkit_version` and the valence rule.
-    static ConversionStamp of(const struct stat& source, std::string_view source_path, GraphFormat format,
+    static ConversionStamp of(const FileStamp& source, std::string_view source_path, GraphFormat format,
                               const ChemistrySettings& settings, std::string_view rdkit_version);
     // This stamp and the size and modification time of the conversion
-    // `conversion` describes (stat).
-    ConversionStamp with_conversion(const struct stat& conversion) const;
+    // stamped `conversion`.
+    ConversionStamp with_conversion(const FileStamp& conversion) const;
     // Adds the size and modification time of the conversion's record
     // ranges (record_ranges.h), so that ranges replaced since make it stale.
-    void add_ranges(const struct stat& ranges);
+    void add_ranges(const FileStamp& ranges);
     // The stamp a file's text holds; nullopt when it is no stamp.
     static std::optional<ConversionStamp> parse(std::string_view text);
 

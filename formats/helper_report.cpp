@@ -1,9 +1,8 @@
 #include "formats/helper_report.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
+
+#include "engine/io/fd_io.h"
 
 namespace omvik {
 
@@ -20,12 +19,8 @@ std::string helper_report_text(const HelperReport& report) {
 
 void write_helper_report(int fd, const HelperReport& report) {
     const std::string text = helper_report_text(report);
-    for (std::size_t at = 0; at < text.size();) {
-        const ssize_t wrote = ::write(fd, text.data() + at, text.size() - at);
-        if (wrote < 0 && errno == EINTR) continue;
-        if (wrote <= 0) return;  // omvik is gone: nothing to tell
-        at += static_cast<std::size_t>(wrote);
-    }
+    // A failure means omvik is gone: there is no one to tell.
+    write_all(fd, text.data(), text.size(), "cannot report");
 }
 
 std::optional<HelperReport> parse_helper_report(std::string_view text) {

@@ -1,5 +1,3 @@
-#include <sys/stat.h>
-
 #include <fstream>
 #include <iostream>
 #include <new>
@@ -53,9 +51,9 @@ void open_input(std::ifstream& in, const std::string& path, const std::string& r
 }
 
 void warn_if_older(const std::string& index_file, const std::string& db_file) {
-    struct stat index_info, db_info;
-    if (::stat(index_file.c_str(), &index_info) != 0 || ::stat(db_file.c_str(), &db_info) != 0) return;
-    if (omvik::modified_before(omvik::stamp_from_info(index_info), omvik::stamp_from_info(db_info)))
+    omvik::FileStamp index, db;
+    if (!omvik::stamp_of_any(index_file, index) || !omvik::stamp_of_any(db_file, db)) return;
+    if (omvik::modified_before(index, db))
         omvik::report_problem("Warning: index '" + index_file + "' is older than its database '" + db_file +
                        "'; rebuild it with -b if the database has changed");
 }

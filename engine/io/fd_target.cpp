@@ -4,23 +4,24 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
+
+#include "engine/io/fd_io.h"
+#include "engine/io/problem.h"
 
 namespace omvik {
 
 bool FdTarget::fail(int error) {
     failed_ = true;
     reader_gone_ = error == EPIPE;
-    error_ = std::string("cannot write it (") + std::strerror(error) + ")";
+    error_ = Problem::from_error(error, "cannot write it").text();
     return false;
 }
 
 bool FdTarget::write_bytes(const char* data, std::size_t size) {
     if (failed_) return false;
     while (size > 0) {
-        ssize_t written = ::write(fd_, data, size);
+        const ssize_t written = write_some(fd_, data, size);
         if (written < 0) {
-            if (errno == EINTR) continue;
             if (errno == EAGAIN || errno == EWOULDBLOCK) {
                 // A descriptor another process made non-blocking: wait rather than spin.
                 pollfd ready{fd_, POLLOUT, 0};

@@ -32,6 +32,13 @@ bool stamp_of_open(int fd, FileStamp& stamp) {
     return ::fstat(fd, &info) == 0 && stamp_from(info, stamp);
 }
 
+bool stamp_of_any(const std::string& path, FileStamp& stamp) {
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0) return false;
+    stamp = stamp_from_info(info);
+    return true;
+}
+
 bool modified_before(const FileStamp& a, const FileStamp& b) {
     return a.seconds < b.seconds || (a.seconds == b.seconds && a.nanoseconds < b.nanoseconds);
 }

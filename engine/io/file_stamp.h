@@ -28,6 +28,9 @@ FileStamp stamp_from_info(const struct stat& info);
 bool stamp_of(const std::string& path, FileStamp& stamp);
 // The same of the file open on `fd`.
 bool stamp_of_open(int fd, FileStamp& stamp);
+// The stamp of `path` whatever kind of file it is; false, with errno set,
+// when it cannot be examined.
+bool stamp_of_any(const std::string& path, FileStamp& stamp);
 
 // Whether a file stamped `found` now is the one stamped `recorded`: the same
 // stamp, or the same size and second where the file's time has no fraction

@@ -1,32 +1,13 @@
 #include "engine/io/positioned_stream.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
+
+#include "engine/io/fd_io.h"
 
 namespace omvik {
 
-long pread_at(int fd, char* into, std::size_t count, uint64_t offset) {
-    for (;;) {
-        const ssize_t got = ::pread(fd, into, count, static_cast<off_t>(offset));
-        if (got >= 0 || errno != EINTR) return got;
-    }
-}
-
-long pread_fully(int fd, char* into, std::size_t count, uint64_t offset) {
-    std::size_t taken = 0;
-    while (taken < count) {
-        const long got = pread_at(fd, into + taken, count - taken, offset + taken);
-        if (got < 0) return -1;
-        if (got == 0) break;
-        taken += static_cast<std::size_t>(got);
-    }
-    return static_cast<long>(taken);
-}
-
 std::streamsize PositionedStreamBuf::read_at(char* into, std::streamsize count) {
-    const long got = pread_at(fd_, into, static_cast<std::size_t>(count), next_);
+    const ssize_t got = pread_some(fd_, into, static_cast<std::size_t>(count), next_);
     if (got < 0) {
         stream_.setstate(std::ios_base::badbit);
         return 0;

@@ -14,13 +14,6 @@
 
 namespace omvik {
 
-// One pread of up to `count` bytes at `offset` into `into`, tried again when
-// a signal cuts it: what pread gives, -1 on failure.
-long pread_at(int fd, char* into, std::size_t count, uint64_t offset);
-// Reads `count` bytes at `offset` into `into`, as many reads as it takes: the
-// bytes read, fewer at the end of the file; -1 when a read fails.
-long pread_fully(int fd, char* into, std::size_t count, uint64_t offset);
-
 class PositionedStreamBuf final : public std::streambuf {
 public:
     // `stream`, the stream over this buffer, is marked bad when a read fails.

@@ -18,6 +18,8 @@ struct Problem {
 
     // `reason`, with the system's reason for the last failed call.
     static Problem from_errno(std::string reason);
+    // `reason`, with the system's reason for the error number `error`.
+    static Problem from_error(int error, std::string reason);
 };
 
 // "Error reading <role> '<path>': <what>", the console's line for an input

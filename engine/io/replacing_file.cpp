@@ -14,6 +14,9 @@
 #include <ctime>
 #include <string_view>
 
+#include "engine/io/fd_io.h"
+#include "engine/io/file_stamp.h"
+
 namespace omvik {
 
 namespace {
@@ -123,7 +126,7 @@ bool ReplacingFile::open() {
 // takes over, and reports any failure that is not about the unnamed file.
 bool ReplacingFile::open_unnamed() {
     // Mode 0666 lets the umask give the permissions of an ordinary new file.
-    int fd = ::openat(folder_fd_, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    int fd = unnamed_temp_file(folder_fd_, ".", 0666);
     if (fd < 0) return false;
     struct stat own, through_proc;
     if (::fstat(fd, &own) != 0 || ::stat(proc_fd_path(fd).c_str(), &through_proc) != 0 ||
@@ -153,33 +156,19 @@ bool ReplacingFile::open_named() {
 
 bool ReplacingFile::write_bytes(const char* data, std::size_t size) {
     if (fd_ < 0) return false;
-    while (size > 0) {
-        ssize_t written = ::write(fd_, data, size);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return fail("cannot write it");
-        }
-        data += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return true;
+    Problem problem = write_all(fd_, data, size, "cannot write it");
+    if (!problem) return true;
+    problem_ = std::move(problem);
+    return false;
 }
 
 bool ReplacingFile::write_at(const char* data, std::size_t size, uint64_t offset) {
     if (fd_ < 0) return false;
-    while (size > 0) {
-        ssize_t written = ::pwrite(fd_, data, size, static_cast<off_t>(offset));
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            std::lock_guard<std::mutex> lock(failing_);
-            if (!problem_) fail("cannot write it");
-            return false;
-        }
-        data += written;
-        size -= static_cast<std::size_t>(written);
-        offset += static_cast<uint64_t>(written);
-    }
-    return true;
+    Problem problem = pwrite_all(fd_, data, size, offset, "cannot write it");
+    if (!problem) return true;
+    std::lock_guard<std::mutex> lock(failing_);
+    if (!problem_) problem_ = std::move(problem);
+    return false;
 }
 
 void ReplacingFile::start_writeback(uint64_t offset, uint64_t size) {
@@ -247,10 +236,10 @@ void clear_abandoned_temporaries(const std::string& folder) {
         if (!is_temp_name(entry->d_name)) continue;
         const int fd = ::openat(folder_fd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) continue;
-        struct stat info;
+        FileStamp stamp;
         // While it stands under its name no writer can take the name anew
         // (O_EXCL, linkat), so an unlocked old one stays abandoned.
-        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_mtime + kAbandonedAfterSeconds < now &&
+        if (stamp_of_open(fd, stamp) && stamp.seconds + kAbandonedAfterSeconds < now &&
             ::flock(fd, LOCK_EX | LOCK_NB) == 0)
             ::unlinkat(folder_fd, entry->d_name, 0);
         ::close(fd);

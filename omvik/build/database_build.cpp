@@ -1,6 +1,5 @@
 #include "omvik/build/database_build.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -8,6 +7,7 @@
 
 #include "engine/indexing/index_build.h"
 #include "engine/io/file_descriptor.h"
+#include "engine/io/file_stamp.h"
 #include "engine/io/folder_lock.h"
 #include "engine/io/input_file.h"
 #include "engine/io/positioned_stream.h"
@@ -16,6 +16,7 @@
 #include "engine/paths/ocp_tree.h"
 #include "engine/query/index_sidecar.h"
 #include "omvik/build/parallel_build.h"
+#include "omvik/output/elapsed_seconds.h"
 #include "omvik/output/human_numbers.h"
 #include "omvik/output/progress_line.h"
 #include "omvik/output/reading_problems.h"
@@ -26,8 +27,8 @@ namespace omvik {
 namespace {
 
 uint64_t file_size(const std::string& path) {
-    struct stat info;
-    return ::stat(path.c_str(), &info) == 0 ? static_cast<uint64_t>(info.st_size) : 0;
+    FileStamp stamp;
+    return stamp_of(path, stamp) ? stamp.size : 0;
 }
 
 // What the summary line says of a written index.
@@ -122,7 +123,7 @@ bool build_alone(const BuildOptions& options, std::istream& db, uint64_t total_b
 }  // namespace
 
 bool build_database_index(const BuildOptions& options, const Reporter& outer, bool summary) {
-    const auto started = std::chrono::steady_clock::now();
+    const Clock::time_point started = Clock::now();
     InputFailure failure;
     // Opened once and stamped through its descriptor before it is read: a
     // database changed during the build leaves a stale sidecar, never one
@@ -164,9 +165,8 @@ bool build_database_index(const BuildOptions& options, const Reporter& outer, bo
         return false;
     }
     if (summary && !options.progress.quiet) {
-        std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - started;
         report.note(build_summary(figures.graphs, figures.labels, figures.paths, file_size(options.db + ".index"),
-                                  seconds.count()));
+                                  seconds_between(started, Clock::now())));
     }
     return true;
 }

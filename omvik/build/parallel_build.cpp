@@ -1,7 +1,6 @@
 #include "omvik/build/parallel_build.h"
 
 #include <malloc.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
@@ -19,6 +18,7 @@
 #include "engine/indexing/index_build.h"
 #include "engine/indexing/index_writer.h"
 #include "engine/indexing/path_limit.h"
+#include "engine/io/file_stamp.h"
 #include "engine/io/output_buffer.h"
 #include "engine/io/positioned_stream.h"
 #include "engine/io/replacing_file.h"
@@ -68,8 +68,8 @@ struct Share {
 };
 
 uint64_t size_of(int fd) {
-    struct stat info;
-    return ::fstat(fd, &info) == 0 ? static_cast<uint64_t>(info.st_size) : 0;
+    FileStamp stamp;
+    return stamp_of_open(fd, stamp) ? stamp.size : 0;
 }
 
 // What the threads share while they read. The chunks are taken in file

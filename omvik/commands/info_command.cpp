@@ -2,7 +2,6 @@
 
 #include "engine/query/index_sidecar.h"
 #include "engine/query/index_state.h"
-#include "omvik/commands/database_contents.h"
 #include "omvik/commands/sharded_commands.h"
 #include "omvik/convert/database_source.h"
 #include "omvik/options.h"
@@ -12,6 +11,7 @@
 #include "omvik/output/json_text.h"
 #include "omvik/output/reporter.h"
 #include "omvik/output/standard_output.h"
+#include "omvik/query/database_contents.h"
 
 namespace omvik {
 

@@ -13,6 +13,7 @@
 #include "engine/io/input_file.h"
 #include "omvik/convert/database_source.h"
 #include "omvik/options.h"
+#include "omvik/output/elapsed_seconds.h"
 #include "omvik/output/exit_status.h"
 #include "omvik/output/human_numbers.h"
 #include "omvik/output/progress_line.h"
@@ -28,8 +29,6 @@ namespace {
 // More shards than any collection needs: a larger count is a slip.
 constexpr uint64_t kMostShards = 100000;
 
-using Clock = std::chrono::steady_clock;
-
 void say_summary(const ShardOptions& options, const std::vector<ManifestShard>& shards, Clock::time_point started,
                  const Reporter& report) {
     if (options.progress.quiet) return;
@@ -38,9 +37,8 @@ void say_summary(const ShardOptions& options, const std::vector<ManifestShard>& 
         graphs += shard.graphs;
         bytes += shard.stamp.size;
     }
-    const std::chrono::duration<double> seconds = Clock::now() - started;
     report.note(counted(shards.size(), "shard", "shards") + ": " + counted(graphs, "graph", "graphs") + ", " +
-                megabytes(bytes) + ", " + seconds_text(seconds.count(), 2));
+                megabytes(bytes) + ", " + seconds_text(seconds_between(started, Clock::now()), 2));
 }
 
 // The text database `db` stands for, as omvik build takes it: a database in

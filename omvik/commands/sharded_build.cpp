@@ -7,6 +7,7 @@
 
 #include "omvik/build/database_build.h"
 #include "omvik/commands/sharded_commands.h"
+#include "omvik/output/elapsed_seconds.h"
 #include "omvik/output/exit_status.h"
 #include "omvik/output/human_numbers.h"
 #include "omvik/shards/command_plan.h"
@@ -34,7 +35,7 @@ int print_build_plan(const BuildOptions& options, const Manifest& manifest, cons
 }  // namespace
 
 int run_sharded_build(const BuildOptions& options) {
-    const auto started = std::chrono::steady_clock::now();
+    const Clock::time_point started = Clock::now();
     Reporter report;
     Manifest manifest;
     if (!open_manifest(options.db, options.plan ? "--plan" : "--shard", report, manifest)) return ExitStatus::kFailed;
@@ -60,9 +61,8 @@ int run_sharded_build(const BuildOptions& options) {
     }
     if (!all) return ExitStatus::kFailed;
     if (!options.progress.quiet) {
-        const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - started;
         report.note(counted(numbers.size(), "shard", "shards") + ": " + counted(graphs, "graph", "graphs") + ", " +
-                    megabytes(index_bytes) + " of indexes, " + seconds_text(seconds.count(), 2));
+                    megabytes(index_bytes) + " of indexes, " + seconds_text(seconds_between(started, Clock::now()), 2));
     }
     return ExitStatus::kFound;
 }

@@ -7,13 +7,13 @@
 
 #include "engine/query/index_sidecar.h"
 #include "engine/query/index_state.h"
-#include "omvik/commands/database_contents.h"
 #include "omvik/commands/sharded_commands.h"
 #include "omvik/output/exit_status.h"
 #include "omvik/output/human_numbers.h"
 #include "omvik/output/index_state_lines.h"
 #include "omvik/output/json_text.h"
 #include "omvik/output/standard_output.h"
+#include "omvik/query/database_contents.h"
 #include "omvik/shards/sharded_database.h"
 
 namespace omvik {

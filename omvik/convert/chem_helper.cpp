@@ -21,8 +21,10 @@
 #include <optional>
 #include <thread>
 
+#include "engine/io/fd_io.h"
 #include "engine/io/problem.h"
 #include "formats/helper_report.h"
+#include "omvik/output/elapsed_seconds.h"
 #include "omvik/output/human_numbers.h"
 
 extern char** environ;
@@ -30,8 +32,6 @@ extern char** environ;
 namespace omvik {
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 constexpr const char* kHelperName = "omvik-chem";
 // The helper's report goes to this descriptor of its own.
@@ -106,8 +106,7 @@ int read_pipes(const HelperPipes& pipes, const std::optional<Clock::time_point>&
         }
         for (nfds_t i = 0; i < count; ++i) {
             if (ends[i].fd < 0 || ends[i].revents == 0) continue;
-            const ssize_t got = ::read(ends[i].fd, block, sizeof block);
-            if (got < 0 && errno == EINTR) continue;
+            const ssize_t got = read_some(ends[i].fd, block, sizeof block);
             if (got < 0) return errno;
             if (got == 0) {
                 ends[i].fd = -1;  // poll skips negative descriptors
@@ -201,7 +200,7 @@ HelperRun run_chem_helper(const std::string& path, const std::vector<std::string
     close_all({report_pipe[1], output_pipe[1]});
     if (spawned != 0) {
         close_all({report_pipe[0], output_pipe[0]});
-        run.problem = std::string("cannot run ") + path + " (" + std::strerror(spawned) + ")";
+        run.problem = Problem::from_error(spawned, "cannot run " + path).text();
         return run;
     }
     std::string report;
@@ -225,7 +224,7 @@ HelperRun run_chem_helper(const std::string& path, const std::vector<std::string
             run.problem = std::string(kHelperName) + " wrote more than " + std::to_string(kMaxGathered >> 20) +
                           " MiB: stopped";
         else
-            run.problem = std::string("cannot read what ") + kHelperName + " wrote (" + std::strerror(error) + ")";
+            run.problem = Problem::from_error(error, std::string("cannot read what ") + kHelperName + " wrote").text();
         return run;
     }
     if (WIFSIGNALED(status)) {
@@ -282,7 +281,7 @@ bool run_chem_request(const ChemRequest& request, const std::string& shown, cons
         std::string said;
         char block[4096];
         for (off_t at = 0;;) {
-            const ssize_t got = ::pread(errors, block, sizeof block, at);
+            const ssize_t got = pread_some(errors, block, sizeof block, static_cast<uint64_t>(at));
             if (got <= 0) break;
             said.append(block, static_cast<std::size_t>(got));
             at += got;

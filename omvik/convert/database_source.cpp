@@ -1,6 +1,5 @@
 #include "omvik/convert/database_source.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,13 +8,14 @@
 #include <fstream>
 #include <iterator>
 
+#include "engine/io/file_stamp.h"
+#include "engine/io/fingerprint.h"
 #include "engine/io/input_file.h"
 #include "engine/io/problem.h"
 #include "engine/io/replacing_file.h"
 #include "formats/conversion_stamp.h"
 #include "omvik/convert/chem_helper.h"
 #include "omvik/convert/graph_file_conversion.h"
-#include "omvik/shards/fingerprint.h"
 
 namespace omvik {
 
@@ -39,9 +39,9 @@ std::string absolute_path(const std::string& db) {
 // conversion should have ranges and they cannot be examined.
 bool add_ranges(const ConversionPaths& paths, ConversionStamp& stamp) {
     if (paths.ranges.empty()) return true;
-    struct stat info;
-    if (::stat(paths.ranges.c_str(), &info) != 0) return false;
-    stamp.add_ranges(info);
+    FileStamp ranges;
+    if (!stamp_of_any(paths.ranges, ranges)) return false;
+    stamp.add_ranges(ranges);
     return true;
 }
 
@@ -155,8 +155,8 @@ std::optional<std::string> text_database(const std::string& db, const SourceOpti
         report.problem(db, failure.detail);
         return std::nullopt;
     }
-    struct stat info;
-    const bool examined = ::fstat(fd, &info) == 0;
+    FileStamp info;
+    const bool examined = stamp_of_open(fd, info);
     ::close(fd);
     if (!examined) {
         report.problem(db, Problem::from_errno("cannot examine it").text());
@@ -166,8 +166,8 @@ std::optional<std::string> text_database(const std::string& db, const SourceOpti
     const std::string absolute = source.cache.empty() ? std::string() : absolute_path(db);
     const ConversionPaths paths = conversion_paths(db, format, absolute, source.cache);
     const ConversionStamp current = ConversionStamp::of(info, absolute, format, source.chemistry, rdkit_version);
-    struct stat converted;
-    if (::stat(paths.text.c_str(), &converted) == 0) {
+    FileStamp converted;
+    if (stamp_of_any(paths.text, converted)) {
         const std::string stale = staleness(paths, current.with_conversion(converted), db);
         if (stale.empty()) return paths.text;
         if (!choice.remake_stale) {
@@ -194,7 +194,7 @@ std::optional<std::string> text_database(const std::string& db, const SourceOpti
             report.problem(db, "its folder takes no new file: --cache DIR keeps its conversion in DIR instead");
         return std::nullopt;
     }
-    if (::stat(paths.text.c_str(), &converted) != 0) {
+    if (!stamp_of_any(paths.text, converted)) {
         report.problem(paths.text, Problem::from_errno("cannot examine the conversion").text());
         return std::nullopt;
     }

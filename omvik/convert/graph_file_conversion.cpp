@@ -22,6 +22,7 @@
 #include "formats/gspan_reader.h"
 #include "omvik/convert/scratch_file.h"
 #include "omvik/output/conversion_summary.h"
+#include "omvik/output/elapsed_seconds.h"
 #include "omvik/output/reading_problems.h"
 
 namespace omvik {
@@ -254,7 +255,7 @@ bool convert_graph_file(const GraphFileJob& job, OutputBuffer& out, const Report
 
 bool convert_graph_file_to(const GraphFileJob& job, const std::string& output, bool quiet, const Reporter& report,
                            const std::string& ranges_path) {
-    const auto started = std::chrono::steady_clock::now();
+    const Clock::time_point started = Clock::now();
     ReplaceOptions options;
     options.regular_target_only = true;
     ReplacingFile file(output, options);
@@ -288,9 +289,9 @@ bool convert_graph_file_to(const GraphFileJob& job, const std::string& output, b
         return false;
     }
     if (!quiet) {
-        std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - started;
-        report.note(counts.copied ? copy_summary(counts.bytes, seconds.count())
-                                  : conversion_summary(counts.graphs, counts.skipped, 0, seconds.count()));
+        const double seconds = seconds_between(started, Clock::now());
+        report.note(counts.copied ? copy_summary(counts.bytes, seconds)
+                                  : conversion_summary(counts.graphs, counts.skipped, 0, seconds));
     }
     return true;
 }

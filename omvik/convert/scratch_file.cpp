@@ -29,7 +29,7 @@ ScratchFile::~ScratchFile() {
 }
 
 bool ScratchFile::open() {
-    fd_ = ::open(folder_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    fd_ = unnamed_temp_file(AT_FDCWD, folder_.c_str(), 0600);
     if (fd_ < 0 && (errno == EOPNOTSUPP || errno == EISDIR)) {
         // A file system without unnamed files: a named one, unlinked at once.
         std::string name = folder_ + "/omvik-XXXXXX";

@@ -74,7 +74,7 @@ void ProgressLine::clear() {
 }
 
 double ProgressLine::elapsed_seconds() const {
-    return std::chrono::duration<double>(now_() - start_).count();
+    return seconds_between(start_, now_());
 }
 
 bool ProgressLine::write_all(const std::string& bytes) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "omvik/output/elapsed_seconds.h"
+
 namespace omvik {
 
 // Each command's line shows the figures that move for it, with the seconds
@@ -31,7 +33,6 @@ std::string search_progress_text(std::uint64_t candidates_verified, std::uint64_
 // reported: progress is a courtesy, and it stops drawing instead.
 class ProgressLine {
 public:
-    using Clock = std::chrono::steady_clock;
     using Now = Clock::time_point (*)();
 
     static constexpr Clock::duration kQuietStart = std::chrono::seconds(1);

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include "engine/io/fd_io.h"
 #include "omvik/output/progress_line.h"
 
 namespace omvik {
@@ -9,15 +10,9 @@ namespace omvik {
 namespace {
 
 void write_line(const std::string& line) {
-    std::string bytes = line + "\n";
-    const char* data = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        ssize_t written = ::write(STDERR_FILENO, data, left);
-        if (written <= 0) return;  // nowhere else to say it
-        data += written;
-        left -= static_cast<std::size_t>(written);
-    }
+    const std::string bytes = line + "\n";
+    // A failure has nowhere else to be said.
+    write_all(STDERR_FILENO, bytes.data(), bytes.size(), "cannot say it");
 }
 
 }  // namespace

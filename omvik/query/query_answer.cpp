@@ -22,7 +22,7 @@ bool QueryAnswer::should_stop() {
     for (const std::atomic<bool>* flag : {limits_.cancel, limits_.interrupt})
         if (flag && flag->load(std::memory_order_relaxed)) stopped_ = true;
     if (!output_.ok()) stopped_ = true;
-    if (limits_.deadline != std::chrono::steady_clock::time_point::max() && std::chrono::steady_clock::now() >= limits_.deadline)
+    if (limits_.deadline != Clock::time_point::max() && Clock::now() >= limits_.deadline)
         stopped_ = timed_out_ = true;
     return stopped_;
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/verify/fast_verification.h"
+#include "omvik/output/elapsed_seconds.h"
 #include "omvik/output/result_writer.h"
 
 namespace omvik {
@@ -23,7 +24,7 @@ struct AnswerLimits {
     bool unique = false;
     // Lines this answer may write at most; 0: no cap.
     uint64_t line_cap = 0;
-    std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
+    Clock::time_point deadline = Clock::time_point::max();
     // Set by anyone to end the work at the next match or candidate.
     const std::atomic<bool>* cancel = nullptr;
     const std::atomic<bool>* interrupt = nullptr;  // the same, set from outside the command

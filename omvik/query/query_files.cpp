@@ -3,7 +3,6 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -41,10 +40,9 @@ std::unique_ptr<ScratchFile> copy_standard_input(const Reporter& report) {
     }
     char block[1 << 16];
     for (;;) {
-        ssize_t got = ::read(STDIN_FILENO, block, sizeof block);
+        const ssize_t got = read_some(STDIN_FILENO, block, sizeof block);
         if (got == 0) return copy;
         if (got < 0) {
-            if (errno == EINTR) continue;
             report.problem(kShown, Problem::from_errno("cannot read it").text());
             return nullptr;
         }

@@ -10,6 +10,7 @@
 #include <system_error>
 #include <thread>
 
+#include "engine/io/fd_io.h"
 #include "engine/io/positioned_stream.h"
 #include "engine/query/candidate_search.h"
 #include "engine/reader/graph_offsets.h"

@@ -4,16 +4,17 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <fstream>
 #include <memory>
 
+#include "engine/io/fd_io.h"
+#include "engine/io/file_stamp.h"
+#include "engine/io/fingerprint.h"
 #include "engine/io/input_file.h"
 #include "engine/io/replacing_file.h"
 #include "engine/io/same_file.h"
 #include "omvik/output/reading_problems.h"
 #include "omvik/output/undeclared_edges.h"
-#include "omvik/shards/fingerprint.h"
 
 namespace omvik {
 
@@ -48,8 +49,7 @@ public:
     bool copy_to(uint64_t end) {
         while (copied_ < end) {
             const std::size_t want = static_cast<std::size_t>(std::min<uint64_t>(end - copied_, block_.size()));
-            ssize_t got = ::pread(source_fd_, block_.data(), want, static_cast<off_t>(copied_));
-            if (got < 0 && errno == EINTR) continue;
+            const ssize_t got = pread_some(source_fd_, block_.data(), want, copied_);
             if (got <= 0) return fail(source_path_, got == 0 ? "ended while it was being copied" : "cannot read it");
             const auto size = static_cast<std::size_t>(got);
             if (!file_->write_bytes(block_.data(), size)) return fail(path_, file_->problem().text());
@@ -131,14 +131,16 @@ bool split_database(const std::string& source, const SplitRule& rule, const Spli
         return false;
     }
     int copy_fd = open_regular_file(source, failure);
-    struct stat before;
-    if (copy_fd < 0 || ::fstat(copy_fd, &before) != 0) {
+    // Its identity tells a shard written over it; its stamp, a change under the split.
+    struct stat source_file;
+    if (copy_fd < 0 || ::fstat(copy_fd, &source_file) != 0) {
         if (copy_fd >= 0) ::close(copy_fd);
         report.problem(source, failure.detail.empty() ? "cannot be examined" : failure.detail);
         return false;
     }
-    const auto size = static_cast<uint64_t>(before.st_size);
-    ShardCopier copier(copy_fd, before, target, report);
+    const FileStamp before = stamp_from_info(source_file);
+    const uint64_t size = before.size;
+    ShardCopier copier(copy_fd, source_file, target, report);
     copier.set_source_path(source);
 
     LabelMap labels;  // looked up by the reader, as the build's would be
@@ -183,9 +185,8 @@ bool split_database(const std::string& source, const SplitRule& rule, const Spli
     // Shards past the last graph's are empty.
     for (++shard; written && shard < rule.shards; ++shard)
         written = copier.begin_shard() && copier.end_shard(shard_first + static_cast<int64_t>(in_shard), 0);
-    struct stat after;
-    if (written && (::stat(source.c_str(), &after) != 0 || after.st_size != before.st_size ||
-                    after.st_mtim.tv_sec != before.st_mtim.tv_sec || after.st_mtim.tv_nsec != before.st_mtim.tv_nsec)) {
+    FileStamp after;
+    if (written && (!stamp_of_any(source, after) || after != before)) {
         report.problem(source, "changed while it was being sharded; no shard was kept");
         written = false;
     }

@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -10,10 +9,11 @@
 #include <limits>
 #include <set>
 
+#include "engine/io/fd_io.h"
+#include "engine/io/fingerprint.h"
 #include "engine/io/input_file.h"
 #include "engine/io/problem.h"
 #include "engine/io/replacing_file.h"
-#include "omvik/shards/fingerprint.h"
 
 namespace omvik {
 
@@ -129,8 +129,7 @@ bool is_manifest(const std::string& path) {
     char start[kFirstLinePrefix.size()];
     std::size_t got = 0;
     while (got < sizeof start) {
-        ssize_t read = ::read(fd, start + got, sizeof start - got);
-        if (read < 0 && errno == EINTR) continue;
+        const ssize_t read = read_some(fd, start + got, sizeof start - got);
         if (read <= 0) break;
         got += static_cast<std::size_t>(read);
     }
@@ -191,8 +190,7 @@ std::string read_manifest(const std::string& path, Manifest& manifest) {
     std::string text;
     char block[1 << 16];
     for (;;) {
-        ssize_t got = ::read(fd, block, sizeof block);
-        if (got < 0 && errno == EINTR) continue;
+        const ssize_t got = read_some(fd, block, sizeof block);
         if (got < 0) {
             std::string problem = Problem::from_errno("cannot read it").text();
             ::close(fd);

@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "engine/io/fd_io.h"
+#include "engine/io/fingerprint.h"
 #include "engine/io/input_file.h"
-#include "omvik/shards/fingerprint.h"
 
 namespace omvik {
 

@@ -1,6 +1,5 @@
 #include "omvik/shards/shard_results.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,6 +8,8 @@
 #include <limits>
 #include <vector>
 
+#include "engine/io/fd_io.h"
+#include "engine/io/file_stamp.h"
 #include "engine/io/line_reader.h"
 #include "omvik/output/record_fields.h"
 #include "omvik/output/stats_lines.h"
@@ -163,12 +164,7 @@ namespace {
 std::string last_line(int fd, uint64_t size) {
     const std::size_t tail = static_cast<std::size_t>(std::min<uint64_t>(size, kLongestTrailer + 1));
     std::vector<char> bytes(tail);
-    std::size_t got = 0;
-    while (got < tail) {
-        ssize_t read = ::pread(fd, bytes.data() + got, tail - got, static_cast<off_t>(size - tail + got));
-        if (read <= 0) return {};
-        got += static_cast<std::size_t>(read);
-    }
+    if (pread_all(fd, bytes.data(), tail, size - tail, "cannot read it")) return {};
     if (bytes.back() != '\n') return {};
     const std::string_view text(bytes.data(), tail - 1);
     const std::size_t start = text.rfind('\n');
@@ -232,10 +228,10 @@ std::string check_body(int fd, const ShardResult& result) {
 }  // namespace
 
 std::string check_shard_result(int fd, ShardResult& result) {
-    struct stat info;
-    if (::fstat(fd, &info) != 0) return "cannot be examined";
-    if (info.st_size == 0) return "cut short: it is empty, without a trailer";
-    const auto size = static_cast<uint64_t>(info.st_size);
+    FileStamp stamp;
+    if (!stamp_of_open(fd, stamp)) return "cannot be examined";
+    if (stamp.size == 0) return "cut short: it is empty, without a trailer";
+    const uint64_t size = stamp.size;
     const std::string trailer = last_line(fd, size);
     if (trailer.empty() || !parse_trailer(trailer, result.trailer)) return "cut short: it does not end with a trailer";
     result.body_bytes = size - trailer.size() - 1;

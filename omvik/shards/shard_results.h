@@ -26,9 +26,9 @@
 #include <string>
 #include <string_view>
 
+#include "engine/io/fingerprint.h"
 #include "engine/io/output_buffer.h"
 #include "omvik/output/result_writer.h"
-#include "omvik/shards/fingerprint.h"
 #include "omvik/shards/manifest.h"
 
 namespace omvik {

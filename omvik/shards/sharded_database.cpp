@@ -1,9 +1,9 @@
 #include "omvik/shards/sharded_database.h"
 
+#include "engine/io/fingerprint.h"
 #include "engine/query/index_sidecar.h"
-#include "omvik/commands/database_contents.h"
 #include "omvik/output/human_numbers.h"
-#include "omvik/shards/fingerprint.h"
+#include "omvik/query/database_contents.h"
 
 namespace omvik {
 

@@ -15,6 +15,8 @@ set(rules
   "^formats/ => ^(consoles|omvik|chem)/"
   "^omvik/ => ^(consoles|chem)/"
   "^omvik/output/ => ^omvik/(commands|query|build|convert|shards)/"
+  "^omvik/(query|build|convert|shards)/ => ^omvik/commands/"
+  "^omvik/convert/ => ^omvik/(query|build|shards)/"
   "^chem/ => ^(consoles/|omvik/(commands|query|build|convert|shards)/)"
   "^python/ => ^(consoles|chem)/"
   "^(matchlib|engine|consoles|omvik|formats|chem)/ => ^python/")

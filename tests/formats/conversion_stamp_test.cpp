@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <optional>
 #include <string>
 #include <utility>
@@ -17,12 +15,8 @@ using omvik::ChemistrySettings;
 using omvik::ConversionStamp;
 using omvik::GraphFormat;
 
-struct stat source_file(off_t size, time_t seconds, long nanoseconds) {
-    struct stat info {};
-    info.st_size = size;
-    info.st_mtim.tv_sec = seconds;
-    info.st_mtim.tv_nsec = nanoseconds;
-    return info;
+omvik::FileStamp source_file(uint64_t size, int64_t seconds, uint32_t nanoseconds) {
+    return {size, seconds, nanoseconds};
 }
 
 TEST(ConversionStamp, RecordsTheSettingsTheFormatReads) {

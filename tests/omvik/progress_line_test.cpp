@@ -19,7 +19,7 @@
 #include "omvik/output/progress_line.h"
 
 using namespace omvik;
-using Clock = ProgressLine::Clock;
+using omvik::Clock;
 
 namespace {
 

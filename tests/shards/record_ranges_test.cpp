@@ -10,8 +10,8 @@
 
 #include <string>
 
+#include "engine/io/fingerprint.h"
 #include "omvik/output/record_fields.h"
-#include "omvik/shards/fingerprint.h"
 #include "omvik/shards/shard_results.h"
 #include "tests/support/test_support.h"
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/io/fingerprint.h"
 #include "omvik/output/record_fields.h"
 #include "omvik/output/stats_lines.h"
-#include "omvik/shards/fingerprint.h"
 #include "omvik/shards/shard_results.h"
 #include "tests/support/test_support.h"
 

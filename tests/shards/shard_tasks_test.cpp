@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "omvik/shards/fingerprint.h"
+#include "engine/io/fingerprint.h"
 #include "tests/shards/shards_test_support.h"
 
 using namespace shards_testing;

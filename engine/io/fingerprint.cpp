@@ -1,6 +1,5 @@
-#include "omvik/shards/fingerprint.h"
+#include "engine/io/fingerprint.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "engine/io/fd_io.h"
+#include "engine/io/file_stamp.h"
 #include "engine/io/input_file.h"
 
 namespace omvik {
@@ -62,9 +62,9 @@ std::string fingerprint_file(const std::string& path, std::string& problem) {
         problem = failure.kind == InputFailure::Kind::missing ? "missing (" + failure.detail + ")" : failure.detail;
         return {};
     }
-    struct stat info;
+    FileStamp stamp;
     std::string fingerprint;
-    if (::fstat(fd, &info) == 0) fingerprint = fingerprint_range(fd, 0, static_cast<uint64_t>(info.st_size));
+    if (stamp_of_open(fd, stamp)) fingerprint = fingerprint_range(fd, 0, stamp.size);
     if (fingerprint.empty()) problem = Problem::from_errno("cannot read it").text();
     ::close(fd);
     return fingerprint;

@@ -1,4 +1,4 @@
-#include "omvik/commands/database_contents.h"
+#include "omvik/query/database_contents.h"
 
 #include <fstream>
 
