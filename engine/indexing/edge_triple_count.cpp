@@ -1,0 +1,70 @@
+#include "engine/indexing/edge_triple_count.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+#include "engine/io/mapped_file.h"
+#include "engine/io/positioned_stream.h"
+#include "engine/reader/edge_labels.h"
+#include "engine/reader/graph_reader.h"
+#include "engine/reader/label_map.h"
+
+namespace omvik {
+
+namespace {
+
+// Whether the bytes may hold an edge label at all: a database without the
+// separator is not read a second time.
+bool may_hold_edge_labels(int db_fd) {
+    MappedFile file;
+    if (file.map(db_fd, false).outcome != MappedFile::Outcome::mapped) return true;
+    return file.size() > 0 && std::memchr(file.data(), kEdgeLabelSeparator, file.size()) != nullptr;
+}
+
+}  // namespace
+
+TripleCounting count_edge_triples(int db_fd, EdgeTripleCounts& counts) {
+    counts = EdgeTripleCounts();
+    if (!may_hold_edge_labels(db_fd)) return TripleCounting::no_edge_labels;
+    PositionedStream db(db_fd);
+    LabelMap labels;
+    EdgeLabelIds edge_ids;
+    GraphReader_gff reader(labels, db);
+    reader.learn_edge_labels(edge_ids);
+    std::map<EdgeTriple, uint32_t> ids;
+    std::vector<TripleCount> graph;
+    bool any = false;
+    for (;;) {
+        MstlGraph read(reader.next_graph);
+        if (!reader.readGraph(&read)) break;
+        graph.clear();
+        for (const LabelledEdge& edge : reader.edge_labels()) {
+            const auto a = read.nodes.find(edge.a), b = read.nodes.find(edge.b);
+            if (a == read.nodes.end() || b == read.nodes.end() || a->second.label < 0 || b->second.label < 0) continue;
+            const auto la = static_cast<uint32_t>(a->second.label), lb = static_cast<uint32_t>(b->second.label);
+            const EdgeTriple triple{std::min(la, lb), static_cast<uint32_t>(edge.label), std::max(la, lb), edge.a == edge.b};
+            const auto found = ids.emplace(triple, static_cast<uint32_t>(counts.triples.size()));
+            if (found.second) counts.triples.push_back(triple);
+            graph.push_back({found.first->second, 1});
+        }
+        any = any || !graph.empty();
+        std::sort(graph.begin(), graph.end(), [](const TripleCount& x, const TripleCount& y) { return x.triple < y.triple; });
+        for (const TripleCount& one : graph) {
+            if (!counts.entries.empty() && counts.entries.size() > counts.graph_first.back() &&
+                counts.entries.back().triple == one.triple)
+                ++counts.entries.back().count;
+            else
+                counts.entries.push_back(one);
+        }
+        counts.graph_first.push_back(counts.entries.size());
+    }
+    if (!reader.ended_cleanly() || db.bad()) return TripleCounting::unreadable;
+    if (!any) return TripleCounting::no_edge_labels;
+    counts.node_labels.resize(labels.ids.size());
+    for (const auto& [text, id] : labels.ids) counts.node_labels[static_cast<std::size_t>(id)] = text;
+    for (std::size_t id = 0; id < edge_ids.size(); ++id) counts.edge_labels.push_back(edge_ids.text(static_cast<int32_t>(id)));
+    return TripleCounting::counted;
+}
+
+}  // namespace omvik
