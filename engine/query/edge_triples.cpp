@@ -142,6 +142,9 @@ SidecarRead EdgeTriples::read(MappedFile file) {
     graph_table_ = CheckedBlocks(graph_table, graphs_ + 1, kRowWidth, kRowsPerBlock, std::move(graph_sums));
     entry_table_ = CheckedBlocks(graph_table + (graphs_ + 1) * kRowWidth, entries_, kRowWidth, kRowsPerBlock,
                                  std::move(entry_sums));
+    // No graph to read them through: the empty table is checked now.
+    if (graphs_ == 0 && (entries_ != 0 || !graph_table_.whole(0) || index_format::decode_le(graph_table, 8) != 0))
+        return damaged_file("its graph table does not cover its entries in order");
     file_ = std::move(file);
     return {SidecarOutcome::loaded, {}};
 }
@@ -157,7 +160,9 @@ bool EdgeTriples::counts_of(std::size_t graph, std::vector<TripleCount>& counts)
         return damaged("a block of its graph table does not match its checksum");
     const uint64_t first = index_format::decode_le(graph_table_.row(graph), 8);
     const uint64_t end = index_format::decode_le(graph_table_.row(graph + 1), 8);
-    if (first > end || end > entries_) return damaged("its graph table does not ascend within its entries");
+    // The graphs' entries follow one another from the first entry to the last.
+    if (first > end || end > entries_ || (graph == 0 && first != 0) || (graph + 1 == graphs_ && end != entries_))
+        return damaged("its graph table does not cover its entries in order");
     for (auto row = static_cast<std::size_t>(first); row < end; ++row) {
         if (!entry_table_.whole(row)) return damaged("a block of its entries does not match its checksum");
         const unsigned char* at = entry_table_.row(row);
