@@ -63,7 +63,9 @@ bool EdgeTripleNeeds::met_by(std::size_t graph) const {
         for (uint32_t triple : need.triples) {
             count = std::lower_bound(count, counts_.end(), triple,
                                      [](const TripleCount& c, uint32_t id) { return c.triple < id; });
-            if (count != counts_.end() && count->triple == triple) held += count->count;
+            if (count == counts_.end() || count->triple != triple) continue;
+            // A capped count may stand for any number of edges.
+            held += count->count == EdgeTriples::kCountCap ? need.edges : count->count;
         }
         if (held < need.edges) return false;
     }

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -47,20 +48,21 @@ SidecarRead damaged_file(const char* why) { return {SidecarOutcome::damaged, {wh
 std::string edge_triples_file(const std::string& db_file) { return db_file + ".index.triples"; }
 
 std::string edge_triples_bytes(const EdgeTripleCounts& counts, const FileStamp& database) {
+    if (counts.triples.size() > EdgeTriples::kTripleLimit || counts.entries.size() > UINT32_MAX) return {};
     std::string tables;
     std::vector<uint64_t> graph_sums, entry_sums;
     CheckedBlocks::encode(
         tables, counts.graph_first.size(), EdgeTriples::kRowWidth, EdgeTriples::kRowsPerBlock,
         [&](std::size_t i, std::string& out) {
-            index_format::append_le(out, counts.graph_first[i], 8);
+            index_format::append_le(out, counts.graph_first[i], 4);
             return true;
         },
         graph_sums);
     CheckedBlocks::encode(
         tables, counts.entries.size(), EdgeTriples::kRowWidth, EdgeTriples::kRowsPerBlock,
         [&](std::size_t i, std::string& out) {
-            index_format::append_le(out, counts.entries[i].triple, 4);
-            index_format::append_le(out, counts.entries[i].count, 4);
+            const TripleCount& entry = counts.entries[i];
+            index_format::append_le(out, entry.triple | std::min(entry.count, EdgeTriples::kCountCap) << 24, 4);
             return true;
         },
         entry_sums);
@@ -87,11 +89,11 @@ std::string edge_triples_bytes(const EdgeTripleCounts& counts, const FileStamp& 
 Problem write_edge_triples(const std::string& db_file, TripleCounting counting, const EdgeTripleCounts& counts,
                            const FileStamp& database) {
     const std::string path = edge_triples_file(db_file);
-    if (counting != TripleCounting::counted) {
+    const std::string bytes = counting == TripleCounting::counted ? edge_triples_bytes(counts, database) : std::string();
+    if (bytes.empty()) {
         if (::unlink(path.c_str()) != 0 && errno != ENOENT) return Problem::from_errno("cannot remove it");
         return {};
     }
-    const std::string bytes = edge_triples_bytes(counts, database);
     return write_replacing(path, [&](OutputBuffer& out) { out.put(bytes.data(), bytes.size()); });
 }
 
@@ -143,7 +145,7 @@ SidecarRead EdgeTriples::read(MappedFile file) {
     entry_table_ = CheckedBlocks(graph_table + (graphs_ + 1) * kRowWidth, entries_, kRowWidth, kRowsPerBlock,
                                  std::move(entry_sums));
     // No graph to read them through: the empty table is checked now.
-    if (graphs_ == 0 && (entries_ != 0 || !graph_table_.whole(0) || index_format::decode_le(graph_table, 8) != 0))
+    if (graphs_ == 0 && (entries_ != 0 || !graph_table_.whole(0) || index_format::decode_le(graph_table, kRowWidth) != 0))
         return damaged_file("its graph table does not cover its entries in order");
     file_ = std::move(file);
     return {SidecarOutcome::loaded, {}};
@@ -158,16 +160,15 @@ bool EdgeTriples::counts_of(std::size_t graph, std::vector<TripleCount>& counts)
     counts.clear();
     if (!graph_table_.whole(graph) || !graph_table_.whole(graph + 1))
         return damaged("a block of its graph table does not match its checksum");
-    const uint64_t first = index_format::decode_le(graph_table_.row(graph), 8);
-    const uint64_t end = index_format::decode_le(graph_table_.row(graph + 1), 8);
+    const uint64_t first = index_format::decode_le(graph_table_.row(graph), kRowWidth);
+    const uint64_t end = index_format::decode_le(graph_table_.row(graph + 1), kRowWidth);
     // The graphs' entries follow one another from the first entry to the last.
     if (first > end || end > entries_ || (graph == 0 && first != 0) || (graph + 1 == graphs_ && end != entries_))
         return damaged("its graph table does not cover its entries in order");
     for (auto row = static_cast<std::size_t>(first); row < end; ++row) {
         if (!entry_table_.whole(row)) return damaged("a block of its entries does not match its checksum");
-        const unsigned char* at = entry_table_.row(row);
-        const TripleCount count{static_cast<uint32_t>(index_format::decode_le(at, 4)),
-                                static_cast<uint32_t>(index_format::decode_le(at + 4, 4))};
+        const auto entry = static_cast<uint32_t>(index_format::decode_le(entry_table_.row(row), kRowWidth));
+        const TripleCount count{entry & kTripleLimit, entry >> 24};
         if (count.triple >= triples_.size() || (!counts.empty() && count.triple <= counts.back().triple))
             return damaged("an entry names a triple out of order or that it does not hold");
         counts.push_back(count);

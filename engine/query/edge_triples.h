@@ -12,9 +12,10 @@
 // label (4), edge label (4), second node label (4) and a loop flag (1); the
 // graph count (8) and a checksum (8) per block of the graph table; the entry
 // count (8) and a checksum (8) per block of the entries; a checksum (8) of
-// all before; then the graph table, where each graph's entries begin (8)
-// and one more row where the last one's end, and the entries, a triple (4)
-// and its count (4) each, ascending by triple within a graph. The two
+// all before; then the graph table, where each graph's entries begin (4)
+// and one more row where the last one's end, and the entries (4), a triple
+// in the low 24 bits and its count in the high 8, ascending by triple within
+// a graph; a count of kCountCap stands for that many or more. The two
 // tables' blocks are checked as a query reads them.
 
 #include <cstddef>
@@ -34,19 +35,24 @@ namespace omvik {
 // `DB.index.triples` beside `DB.index`.
 std::string edge_triples_file(const std::string& db_file);
 
-// The bytes of `counts` of the database stamped `database`, checksums included.
+// The bytes of `counts` of the database stamped `database`, checksums
+// included; empty when they cannot be laid out (too many triples or entries).
 std::string edge_triples_bytes(const EdgeTripleCounts& counts, const FileStamp& database);
 
 // Writes `db_file`'s triples file of `counts`, as `counting` found them in
 // the database stamped `database` before it was read (a database changed
 // meanwhile leaves a stale file); removes any that stands when the database
-// has no edge labels or cannot be read with them.
+// has no edge labels, cannot be read with them or has counts too many to lay out.
 Problem write_edge_triples(const std::string& db_file, TripleCounting counting, const EdgeTripleCounts& counts,
                            const FileStamp& database);
 
 class EdgeTriples {
 public:
-    static constexpr std::size_t kRowWidth = 8;
+    static constexpr std::size_t kRowWidth = 4;
+    // Counts of more triples, or more entries than rows can number, are
+    // not written.
+    static constexpr uint32_t kTripleLimit = (1u << 24) - 1;
+    static constexpr uint32_t kCountCap = 255;
     static constexpr std::size_t kRowsPerBlock = 512;
 
     bool loaded() const { return !graph_table_.empty(); }

@@ -137,13 +137,39 @@ TEST(EdgeTripleNeeds, KeepExactlyTheGraphsHoldingEveryLabelledEdgeOfTheQuery) {
     EXPECT_FALSE(triples.damage());
 }
 
+TEST(EdgeTripleNeeds, TakeACountOverTheCapForAsManyEdgesAsTheyNeed) {
+    EdgeTripleCounts counts;
+    counts.node_labels = {"C"};
+    counts.edge_labels = {"-"};
+    counts.triples = {{0, 0, 0, false}};
+    counts.graph_first = {0, 1, 2};
+    counts.entries = {{0, 300}, {0, EdgeTriples::kCountCap - 1}};
+    TempDir dir;
+    EdgeTriples triples;
+    ASSERT_EQ(read_bytes(dir, edge_triples_bytes(counts, kStamp), triples).outcome, SidecarOutcome::loaded);
+    LabelMap labels;
+    const int c = labels.getLabel("C");
+    EdgeLabelIds edge_ids;
+    const int32_t single = edge_ids.learn("-");
+    // A chain of 300 single bonds.
+    AcceptableLabels nodes{{0, {c}}};
+    std::vector<LabelledEdge> edges;
+    for (int i = 1; i <= 300; ++i) {
+        nodes[i] = {c};
+        edges.push_back({i - 1, i, single});
+    }
+    std::vector<int32_t> candidates{0, 1};
+    drop_unmet_candidates(EdgeTripleNeeds(triples, labels, edges, edge_ids, nodes), candidates);
+    EXPECT_EQ(candidates, std::vector<int32_t>{0});
+}
+
 TEST(EdgeTriplesFile, SaysEachWayItIsDamaged) {
     TempDir dir;
     const EdgeTripleCounts counts = fixture_counts(dir);
     const std::string whole = edge_triples_bytes(counts, kStamp);
     EdgeTripleCounts unordered = counts;
     unordered.graph_first[2] = 1;  // g1's entries begin inside g0's
-    const std::size_t graph_table = whole.size() - (counts.graph_first.size() + counts.entries.size()) * 8;
+    const std::size_t graph_table = whole.size() - (counts.graph_first.size() + counts.entries.size()) * EdgeTriples::kRowWidth;
     const auto flipped = [&](std::size_t at) {
         std::string bytes = whole;
         bytes[at] = static_cast<char>(bytes[at] ^ 0x10);
