@@ -141,3 +141,21 @@ TEST(EdgeTripleFile, AQueryAndInfoSayItStaleOrDamagedAndAQueryAnswersWithoutItMi
         EXPECT_EQ(omvik_in(dir, "info --check db.txt").out, info + "db.txt.index.triples: fresh\n") << c.name;
     }
 }
+
+TEST(EdgeTripleFile, EachShardHasItsOwnWhichTheShardsQueryFiltersWithAndInfoChecks) {
+    TempDir dir;
+    write_file(dir.file("db.txt"), kDatabase);
+    write_file(dir.file("q.txt"), "#q 3 C O O 2 0 1:= 0 2:=\n");
+    ASSERT_EQ(omvik_in(dir, "shard -q db.txt --into 2 -o sh").status, 0);
+    ASSERT_EQ(omvik_in(dir, "build -q sh/manifest.tsv").status, 0);
+    const RunResult query = omvik_in(dir, "query --graphs --stats stats sh/manifest.tsv q.txt");
+    EXPECT_EQ(query.out, "0\t1\n");
+    EXPECT_EQ(candidates_of(read_file(dir.file("stats"))), "1");
+    flip_byte(dir.file("sh/shard-1.txt.index.triples"), -2);
+    const RunResult checked = omvik_in(dir, "info --check sh/manifest.tsv");
+    EXPECT_EQ(checked.status, 2);
+    EXPECT_NE(checked.out.find("sh/shard-0.txt.index.triples: fresh\n"), std::string::npos) << checked.out;
+    EXPECT_NE(checked.out.find("sh/shard-1.txt.index.triples: damaged (a block of its entries does not match its checksum)\n"),
+              std::string::npos)
+        << checked.out;
+}
