@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace omvik {
@@ -56,5 +57,26 @@ enum class TripleCounting { counted, no_edge_labels, unreadable };
 // the database cannot be read to its clean end with its edge labels (an
 // empty label, an edge with two), which a query says when it meets it.
 TripleCounting count_edge_triples(int db_fd, EdgeTripleCounts& counts);
+
+// count_edge_triples of the database open on `db_fd`, on a thread of its own
+// from now on when `beside` (so that a build of several threads spends no
+// time on it), else when taken. The descriptor stays open until then.
+class TripleCountJob {
+public:
+    TripleCountJob(int db_fd, bool beside);
+    ~TripleCountJob();
+    TripleCountJob(const TripleCountJob&) = delete;
+    TripleCountJob& operator=(const TripleCountJob&) = delete;
+
+    // The counts, once; waits for the thread where there is one.
+    TripleCounting take(EdgeTripleCounts& counts);
+
+private:
+    int db_fd_;
+    std::thread thread_;
+    TripleCounting counting_ = TripleCounting::unreadable;
+    EdgeTripleCounts counts_;
+    bool counted_ = false;
+};
 
 }  // namespace omvik

@@ -135,6 +135,7 @@ bool build_database_index(const BuildOptions& options, const Reporter& outer, bo
         return false;
     }
     PositionedStream db(db_fd.get());
+    TripleCountJob triple_count(db_fd.get(), options.threads > 1);
     ProgressLine progress(STDERR_FILENO, options.progress.wanted());
     const Reporter report = outer.with_progress(&progress);
     Problem sidecar_problem, triples_problem;
@@ -148,7 +149,7 @@ bool build_database_index(const BuildOptions& options, const Reporter& outer, bo
         IndexSidecar& places = known ? *known : found;
         places.database = database;
         EdgeTripleCounts triples;
-        const TripleCounting counting = count_edge_triples(db_fd.get(), triples);
+        const TripleCounting counting = triple_count.take(triples);
         publishing = FolderLock(options.db, FolderLock::Kind::exclusive);
         sidecar_problem = write_index_sidecar(options.db, std::move(places), fd);
         triples_problem = write_edge_triples(options.db, counting, triples, database);
