@@ -10,7 +10,9 @@ ignored and when they are matched, and the verification seconds of both
 (--stats, -j 1, --graphs). The rejected share is of the candidates; the
 question is whether an edge-aware filter would pay: it can save at most the
 time spent verifying the candidates it would reject, estimated as their share
-of the candidates times the verification, over the query's whole time."""
+of the candidates times the verification, over the query's whole time. Each
+query runs with the edge-triple filter (`DB.index.triples`, written by the
+build) and without it (the file moved aside), side by side."""
 import json, os, subprocess, sys, tempfile
 
 build = os.path.abspath(sys.argv[1])
@@ -37,16 +39,24 @@ def best_of(extra, rounds=5):
     return [min(runs, key=lambda r: r[i]["verify_seconds"])[i] for i in range(len(QUERIES))]
 
 
+triples = db + ".omvik.txt.index.triples"
+aside = os.path.join(scratch, "triples.aside")
 ignored, matched = best_of(["--edge-labels", "ignore"]), best_of([])
+os.rename(triples, aside)
+unfiltered = best_of([])
+os.rename(aside, triples)
 print("query\tcandidates\tgraphs_ignoring\tgraphs_matching\trejected_share\tfilter_ms\tverify_ms_ignoring\tverify_ms_matching"
-      "\trejects_share_of_query")
-total_c = total_r = 0
-for q, a, b in zip(QUERIES, ignored, matched):
+      "\trejects_share_of_query\tcandidates_unfiltered\tquery_ms\tquery_ms_unfiltered")
+total_c = total_r = total_u = 0
+for q, a, b, u in zip(QUERIES, ignored, matched, unfiltered):
+    assert b["graphs"] == u["graphs"] and b["matches"] == u["matches"], q
+    total_u += u["candidates"]
     total_c += b["candidates"]
     total_r += b["candidates"] - b["graphs"]
     share = (b["candidates"] - b["graphs"]) / max(b["candidates"], 1)
     # The rejects' part of the verification, taken as their share of the candidates.
     whole = b["load_seconds"] + b["filter_seconds"] + b["verify_seconds"]
     print(f"{q}\t{b['candidates']}\t{a['graphs']}\t{b['graphs']}\t{share:.2f}\t{1000 * b['filter_seconds']:.2f}"
-          f"\t{1000 * a['verify_seconds']:.2f}\t{1000 * b['verify_seconds']:.2f}\t{share * b['verify_seconds'] / whole:.2f}")
-print(f"all\t{total_c}\t\t\t{total_r / max(total_c, 1):.2f}")
+          f"\t{1000 * a['verify_seconds']:.2f}\t{1000 * b['verify_seconds']:.2f}\t{share * b['verify_seconds'] / whole:.2f}"
+          f"\t{u['candidates']}\t{1000 * whole:.2f}\t{1000 * (u['load_seconds'] + u['filter_seconds'] + u['verify_seconds']):.2f}")
+print(f"all\t{total_c}\t\t\t{total_r / max(total_c, 1):.2f}\t\t\t\t\t{total_u}")

@@ -12,6 +12,7 @@
 #include "engine/io/mapped_file.h"
 #include "engine/io/positioned_stream.h"
 #include "engine/io/replacing_file.h"
+#include "engine/query/stamped_fields.h"
 #include "engine/reader/graph_offsets.h"
 
 namespace omvik {
@@ -22,37 +23,6 @@ constexpr char kMagic[] = "OMVKSIDE";
 constexpr std::size_t kMagicWidth = 8;
 constexpr uint32_t kVersion = 4;
 constexpr std::size_t kChecksumWidth = 8;
-
-void put_stamp(std::string& out, const FileStamp& stamp) {
-    index_format::append_le(out, stamp.size, 8);
-    index_format::append_le(out, static_cast<uint64_t>(stamp.seconds), 8);
-    index_format::append_le(out, stamp.nanoseconds, 4);
-}
-
-// Reads fields off the front of the bytes, failing once they run short.
-class Fields {
-public:
-    Fields(const unsigned char* data, std::size_t size) : at_(data), left_(size) {}
-    std::size_t left() const { return left_; }
-    bool take(std::size_t width, uint64_t& value) {
-        if (left_ < width) return false;
-        value = index_format::decode_le(at_, width);
-        at_ += width;
-        left_ -= width;
-        return true;
-    }
-    bool take_stamp(FileStamp& stamp) {
-        uint64_t seconds = 0, nanoseconds = 0;
-        if (!take(8, stamp.size) || !take(8, seconds) || !take(4, nanoseconds)) return false;
-        stamp.seconds = static_cast<int64_t>(seconds);
-        stamp.nanoseconds = static_cast<uint32_t>(nanoseconds);
-        return true;
-    }
-
-private:
-    const unsigned char* at_;
-    std::size_t left_;
-};
 
 SidecarRead damaged(const char* why) { return {SidecarOutcome::damaged, {why, {}}}; }
 
@@ -66,9 +36,9 @@ std::string sidecar_bytes(const IndexSidecar& sidecar) {
     if (!sidecar.graph_offsets.encode(tables, offset_sums) || !sidecar.records.encode(tables, record_sums)) return {};
     std::string out(kMagic, kMagicWidth);
     index_format::append_le(out, kVersion, 4);
-    put_stamp(out, sidecar.database);
-    put_stamp(out, sidecar.index);
-    put_stamp(out, sidecar.earlier_index);
+    append_stamp(out, sidecar.database);
+    append_stamp(out, sidecar.index);
+    append_stamp(out, sidecar.earlier_index);
     index_format::append_le(out, sidecar.graph_offsets.size(), 8);
     for (uint64_t sum : offset_sums) index_format::append_le(out, sum, 8);
     index_format::append_le(out, sidecar.records.size(), 8);
@@ -135,7 +105,7 @@ SidecarRead decode_sidecar(MappedFile file, const MappedFile::Opened& opened, In
     const unsigned char* bytes = file.data();
     const std::size_t size = file.size();
     if (size < kMagicWidth + 4 || std::memcmp(bytes, kMagic, kMagicWidth) != 0) return damaged("it is not an omvik sidecar");
-    Fields fields(bytes + kMagicWidth, size - kMagicWidth);
+    StampedFields fields(bytes + kMagicWidth, size - kMagicWidth);
     uint64_t version = 0, graphs = 0, records = 0, sum = 0;
     fields.take(4, version);
     if (version != kVersion) return damaged("it is of a version this omvik does not read");

@@ -14,6 +14,7 @@
 #include "engine/paths/counting_listeners.h"
 #include "engine/paths/graph_visitor.h"
 #include "engine/paths/ocp_tree.h"
+#include "engine/query/edge_triples.h"
 #include "engine/query/index_sidecar.h"
 #include "omvik/build/parallel_build.h"
 #include "omvik/output/elapsed_seconds.h"
@@ -135,9 +136,10 @@ bool build_database_index(const BuildOptions& options, const Reporter& outer, bo
         return false;
     }
     PositionedStream db(db_fd.get());
+    TripleCountJob triple_count(db_fd.get(), options.threads > 1);
     ProgressLine progress(STDERR_FILENO, options.progress.wanted());
     const Reporter report = outer.with_progress(&progress);
-    Problem sidecar_problem;
+    Problem sidecar_problem, triples_problem;
     // Held from the sidecar's writing until the index is in place: another
     // build's pair does not come between, and a query opens one whole pair.
     FolderLock publishing;
@@ -147,8 +149,11 @@ bool build_database_index(const BuildOptions& options, const Reporter& outer, bo
         if (!known && (sidecar_problem = find_sidecar_places(found, db_fd.get(), fd))) return;
         IndexSidecar& places = known ? *known : found;
         places.database = database;
+        EdgeTripleCounts triples;
+        const TripleCounting counting = triple_count.take(triples);
         publishing = FolderLock(options.db, FolderLock::Kind::exclusive);
         sidecar_problem = write_index_sidecar(options.db, std::move(places), fd);
+        triples_problem = write_edge_triples(options.db, counting, triples, database);
     };
     bool built = false;
     BuiltIndex figures;
@@ -162,6 +167,11 @@ bool build_database_index(const BuildOptions& options, const Reporter& outer, bo
         // earlier sidecar would describe another index.
         ::unlink(sidecar_file(options.db).c_str());
         report.problem(sidecar_file(options.db), sidecar_problem.text() + "; the index was written without it");
+        return false;
+    }
+    if (triples_problem) {
+        ::unlink(edge_triples_file(options.db).c_str());
+        report.problem(edge_triples_file(options.db), triples_problem.text() + "; the index was written without it");
         return false;
     }
     if (summary && !options.progress.quiet) {

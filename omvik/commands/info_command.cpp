@@ -1,5 +1,6 @@
 // omvik info: what a database holds and how its index stands.
 
+#include "engine/query/edge_triples.h"
 #include "engine/query/index_sidecar.h"
 #include "engine/query/index_state.h"
 #include "omvik/commands/sharded_commands.h"
@@ -50,6 +51,9 @@ int run_info(const InfoOptions& asked) {
     SidecarCheck sidecar{SidecarCheck::State::missing, {}};
     const bool index_whole = state.kind == IndexState::Kind::fresh || state.kind == IndexState::Kind::stale;
     if (options.check && index_whole) sidecar = check_index_sidecar(options.db, index);
+    // The edge-triple counts are said of a database with edge labels, or where they stand.
+    const SidecarCheck triples = options.check ? check_edge_triples(options.db) : SidecarCheck{SidecarCheck::State::missing, {}};
+    const bool triples_said = options.check && (contents.labelled_edges > 0 || triples.state != SidecarCheck::State::missing);
     std::string text;
     if (options.format == "jsonl") {
         text = "{\"database\":";
@@ -61,6 +65,7 @@ int run_info(const InfoOptions& asked) {
         text += ',';
         append_index_fields(text, state, state.reason);
         if (options.check) append_sidecar_fields(text, sidecar_file(options.db), sidecar);
+        if (triples_said) append_beside_fields(text, "triples", edge_triples_file(options.db), triples);
         text += "}\n";
     } else {
         text = options.db + ": " + counted(contents.graphs, "graph", "graphs") + ", " + counted(contents.nodes, "node", "nodes") +
@@ -68,11 +73,14 @@ int run_info(const InfoOptions& asked) {
         text += edge_label_text(contents) + "\n";
         append_index_line(text, index_file, state);
         if (options.check) append_sidecar_line(text, sidecar_file(options.db), sidecar);
+        if (triples_said) append_sidecar_line(text, edge_triples_file(options.db), triples);
     }
     if (!write_standard_output(text, report)) return ExitStatus::kFailed;
-    // Asked to check, a fault found is a failure; a missing sidecar is none.
-    const bool sidecar_sound = sidecar.state == SidecarCheck::State::fresh || sidecar.state == SidecarCheck::State::missing;
-    if (options.check && (state.kind != IndexState::Kind::fresh || !sidecar_sound)) return ExitStatus::kFailed;
+    // Asked to check, a fault found is a failure; a missing file beside the index is none.
+    const auto sound = [](const SidecarCheck& check) {
+        return check.state == SidecarCheck::State::fresh || check.state == SidecarCheck::State::missing;
+    };
+    if (options.check && (state.kind != IndexState::Kind::fresh || !sound(sidecar) || !sound(triples))) return ExitStatus::kFailed;
     return ExitStatus::kDone;
 }
 

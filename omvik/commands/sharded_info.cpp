@@ -1,10 +1,12 @@
 // omvik info over a manifest: what the collection holds, summed over its
 // shards (labels counted once over all of them, as in the database they were
 // cut from), and how each shard's index stands. With --check, as for one
-// database, each shard's sidecar is checked against its shard and index and
-// a shard whose index is not fresh or whose sidecar is not sound fails the
-// command; and each shard's content fingerprint against the manifest's.
+// database, each shard's sidecar is checked against its shard and index,
+// and its edge-triple counts against its shard; a shard whose index is not
+// fresh or whose sidecar or counts are not sound fails the command; and each
+// shard's content fingerprint is checked against the manifest's.
 
+#include "engine/query/edge_triples.h"
 #include "engine/query/index_sidecar.h"
 #include "engine/query/index_state.h"
 #include "omvik/commands/sharded_commands.h"
@@ -25,13 +27,20 @@ struct ShardIndex {
     IndexState state;
     std::string sidecar_file;
     SidecarCheck sidecar{SidecarCheck::State::missing, {}};
+    // Said for a shard with edge labels, or where the file stands.
+    std::string triples_file;
+    SidecarCheck triples{SidecarCheck::State::missing, {}};
+    bool triples_said = false;
 };
 
-// Whether a checked shard's index can answer: fresh, and its sidecar sound
-// or missing.
+bool sound(const SidecarCheck& check) {
+    return check.state == SidecarCheck::State::fresh || check.state == SidecarCheck::State::missing;
+}
+
+// Whether a checked shard's index can answer: fresh, and its sidecar and
+// edge-triple counts sound or missing.
 bool sound(const ShardIndex& index) {
-    return index.state.kind == IndexState::Kind::fresh &&
-           (index.sidecar.state == SidecarCheck::State::fresh || index.sidecar.state == SidecarCheck::State::missing);
+    return index.state.kind == IndexState::Kind::fresh && sound(index.sidecar) && sound(index.triples);
 }
 
 // The first index that is not fresh, or the last one.
@@ -50,6 +59,7 @@ std::string tsv_text(const Manifest& manifest, const DatabaseContents& contents,
     for (const ShardIndex& index : indexes) {
         append_index_line(text, index.file, index.state);
         if (check) append_sidecar_line(text, index.sidecar_file, index.sidecar);
+        if (index.triples_said) append_sidecar_line(text, index.triples_file, index.triples);
     }
     return text;
 }
@@ -80,6 +90,7 @@ std::string jsonl_text(const Manifest& manifest, const DatabaseContents& content
         text += ',';
         append_index_fields(text, index.state, index.state.reason);
         if (check) append_sidecar_fields(text, index.sidecar_file, index.sidecar);
+        if (index.triples_said) append_beside_fields(text, "triples", index.triples_file, index.triples);
         text += '}';
     }
     return text + "]}\n";
@@ -105,7 +116,7 @@ int run_sharded_info(const InfoOptions& options) {
             all = false;
             continue;
         }
-        const uint64_t graphs_before = contents.graphs;
+        const uint64_t graphs_before = contents.graphs, labelled_before = contents.labelled_edges;
         std::string problem = add_contents(path, contents, labels);
         if (problem.empty()) problem = graph_count_problem(contents.graphs - graphs_before, manifest.shards[shard].graphs);
         if (!problem.empty()) {
@@ -116,11 +127,18 @@ int run_sharded_info(const InfoOptions& options) {
         MappedIndex index;
         LabelMap index_labels;
         OCPTree tree;
-        ShardIndex shard_index{path + ".index", load_index(path, index, index_labels, tree), sidecar_file(path)};
+        ShardIndex shard_index;
+        shard_index.file = path + ".index";
+        shard_index.state = load_index(path, index, index_labels, tree);
+        shard_index.sidecar_file = sidecar_file(path);
         // The sidecar is checked against the whole index, so only beside one that loaded.
         const IndexState::Kind kind = shard_index.state.kind;
         if (options.check && (kind == IndexState::Kind::fresh || kind == IndexState::Kind::stale))
             shard_index.sidecar = check_index_sidecar(path, index);
+        shard_index.triples_file = edge_triples_file(path);
+        if (options.check) shard_index.triples = check_edge_triples(path);
+        shard_index.triples_said = options.check && (contents.labelled_edges > labelled_before ||
+                                                     shard_index.triples.state != SidecarCheck::State::missing);
         indexes.push_back(std::move(shard_index));
     }
     if (!all) return ExitStatus::kFailed;

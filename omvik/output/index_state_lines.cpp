@@ -25,11 +25,15 @@ void append_index_fields(std::string& text, const IndexState& state, const std::
     text += ",\"index_bytes\":" + std::to_string(state.bytes) + ",\"index_paths\":" + std::to_string(state.paths);
 }
 
+void append_beside_fields(std::string& text, const std::string& key, const std::string& file, const SidecarCheck& check) {
+    text += ",\"" + key + "\":";
+    append_json_string(text, file);
+    text += ",\"" + key + "_state\":\"" + std::string(sidecar_state_name(check.state)) + "\",\"" + key + "_reason\":";
+    append_json_string(text, check.reason);
+}
+
 void append_sidecar_fields(std::string& text, const std::string& sidecar_file, const SidecarCheck& sidecar) {
-    text += ",\"sidecar\":";
-    append_json_string(text, sidecar_file);
-    text += ",\"sidecar_state\":\"" + std::string(sidecar_state_name(sidecar.state)) + "\",\"sidecar_reason\":";
-    append_json_string(text, sidecar.reason);
+    append_beside_fields(text, "sidecar", sidecar_file, sidecar);
 }
 
 }  // namespace omvik

@@ -19,6 +19,8 @@ void append_sidecar_line(std::string& text, const std::string& sidecar_file, con
 // "index_state", "index_reason", "index_bytes" and "index_paths", with
 // `reason` in place of the state's own.
 void append_index_fields(std::string& text, const IndexState& state, const std::string& reason);
+// ,"KEY", "KEY_state" and "KEY_reason" of a file beside the index.
+void append_beside_fields(std::string& text, const std::string& key, const std::string& file, const SidecarCheck& check);
 // ,"sidecar", "sidecar_state" and "sidecar_reason".
 void append_sidecar_fields(std::string& text, const std::string& sidecar_file, const SidecarCheck& sidecar);
 

@@ -5,6 +5,7 @@
 
 #include "engine/io/folder_lock.h"
 #include "engine/io/mapping_guard.h"
+#include "engine/query/edge_triples.h"
 #include "engine/query/index_sidecar.h"
 #include "engine/query/index_state.h"
 #include "omvik/build/database_build.h"
@@ -25,25 +26,52 @@ std::string describe(const IndexState& state) {
     return "missing";
 }
 
-// The sidecar open on `fd` (else missing, or unreadable as `failure` says),
-// its mapping guarded from the start.
-SidecarRead read_sidecar(const FileDescriptor& fd, const InputFailure& failure, const std::string& path,
-                         IndexSidecar& sidecar) {
+// Which file a part is refused for, and why.
+struct Refusal {
+    std::string file, what;
+    bool rebuild_helps = true;
+};
+
+// The file beside the index open on `fd` (else missing, or unreadable as
+// `failure` says), its mapping guarded from the start, read by `decode`.
+template <class Decode>
+SidecarRead read_beside(const FileDescriptor& fd, const InputFailure& failure, const std::string& path,
+                        const char* changed, Decode decode) {
     if (!fd.is_open())
         return failure.kind == InputFailure::Kind::unreadable ? SidecarRead{SidecarOutcome::cannot_read, {failure.detail, {}}}
                                                               : SidecarRead{SidecarOutcome::missing, {}};
     MappedFile file;
     const MappedFile::Opened mapped = file.map(fd.get(), false);
     if (mapped.outcome != MappedFile::Outcome::mapped) return {SidecarOutcome::cannot_read, mapped.problem};
-    guard_mapping(file.data(), file.size(), path, "the index's sidecar changed under the query");
-    return read_index_sidecar(std::move(file), sidecar);
+    guard_mapping(file.data(), file.size(), path, changed);
+    return decode(std::move(file));
 }
 
-// Which file a part is refused for, and why.
-struct Refusal {
-    std::string file, what;
-    bool rebuild_helps = true;
-};
+SidecarRead read_sidecar(const FileDescriptor& fd, const InputFailure& failure, const std::string& path,
+                         IndexSidecar& sidecar) {
+    return read_beside(fd, failure, path, "the index's sidecar changed under the query",
+                       [&](MappedFile file) { return read_index_sidecar(std::move(file), sidecar); });
+}
+
+// The part's edge-triple counts, where they stand beside its index: false,
+// `refusal` saying why, when they are unreadable, damaged or stale.
+bool read_triples(const FileDescriptor& fd, const InputFailure& failure, DatabasePart& part, Refusal& refusal) {
+    const std::string path = edge_triples_file(part.db_file);
+    const SidecarRead read = read_beside(fd, failure, path, "the index's edge-triple counts changed under the query",
+                                         [&](MappedFile file) { return part.triples.read(std::move(file)); });
+    const std::string counts_are = "the index's edge-triple counts are ";
+    switch (read.outcome) {
+        case SidecarOutcome::missing: return true;
+        case SidecarOutcome::cannot_read:
+            refusal = {path, counts_are + "cannot be read (" + read.problem.text() + ")"};
+            return false;
+        case SidecarOutcome::damaged: refusal = {path, counts_are + "damaged: " + read.problem.text()}; return false;
+        case SidecarOutcome::loaded: break;
+    }
+    if (stamp_matches(part.files.database_stamp, part.triples.database())) return true;
+    refusal = {path, counts_are + "stale: the database changed after they were written"};
+    return false;
+}
 
 // A new part with `db_file` and its index opened once, the index loaded
 // through its sidecar where one stands beside it; `state` says how the index
@@ -54,17 +82,22 @@ std::unique_ptr<DatabasePart> load_part(const std::string& db_file, IndexState& 
     part->db_file = db_file;
     IndexFiles& files = part->files;
     InputFailure failure;
-    FileDescriptor sidecar_fd;
+    FileDescriptor sidecar_fd, triples_fd;
+    InputFailure triples_failure;
     {
-        // A build puts its sidecar and index in place while it holds the
-        // lock exclusively: these three are of one build.
+        // A build puts the files beside its index and the index in place
+        // while it holds the lock exclusively: these are of one build.
         const FolderLock opening(db_file, FolderLock::Kind::shared);
         if (!files.open(db_file)) {
             refusal = {db_file, files.database_failure.detail, false};
             return nullptr;
         }
         sidecar_fd = FileDescriptor(open_regular_file(sidecar_file(db_file), failure));
+        triples_fd = FileDescriptor(open_regular_file(edge_triples_file(db_file), triples_failure));
     }
+    // Without an index there is nothing to filter with: the index's own
+    // state says what is wrong.
+    if (files.index.is_open() && !read_triples(triples_fd, triples_failure, *part, refusal)) return nullptr;
     IndexSidecar sidecar;
     const SidecarRead read = read_sidecar(sidecar_fd, failure, sidecar_file(db_file), sidecar);
     had_sidecar = read.outcome != SidecarOutcome::missing;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/paths/ocp_tree.h"
+#include "engine/query/edge_triples.h"
 #include "engine/query/graph_places.h"
 #include "engine/query/index_state.h"
 #include "engine/query/label_sets.h"
@@ -31,6 +32,9 @@ struct DatabasePart {
     // Where each graph begins, when known before the search; otherwise found
     // by one scan once several threads share the part's candidates.
     GraphPlaces offsets;
+    // How often each graph holds each kind of labelled edge, where the
+    // database has edge labels and its build counted them; else not loaded.
+    EdgeTriples triples;
     // The command's queries in this part's label ids, when the queries were
     // read with another part's labels or have label patterns; empty when
     // they are searched as read.

@@ -13,6 +13,8 @@
 #include "engine/io/fd_io.h"
 #include "engine/io/positioned_stream.h"
 #include "engine/query/candidate_search.h"
+#include "engine/query/edge_triple_filter.h"
+#include "engine/query/edge_triples.h"
 #include "engine/reader/graph_offsets.h"
 #include "omvik/output/elapsed_seconds.h"
 #include "omvik/output/human_numbers.h"
@@ -364,16 +366,19 @@ private:
                 return;
             }
             query_tree.label_sets = part->query_label_sets(number);
-            prepared.candidates.push_back(find_candidate_list(query_tree, &part->index, part->tree));
-            prepared.candidate_count += prepared.candidates.back().size();
+            std::vector<int32_t> candidates = find_candidate_list(query_tree, &part->index, part->tree);
+            if (part->triples.loaded() && !query.edge_labels.empty())
+                drop_unmet_candidates(EdgeTripleNeeds(part->triples, part->labels, query.edge_labels, *query.edge_label_ids,
+                                                      acceptable_labels(part->query(*inputs_.queries, number),
+                                                                        query_tree.label_sets)),
+                                      candidates);
+            prepared.candidate_count += candidates.size();
+            prepared.candidates.push_back(std::move(candidates));
             // A record found damaged on the way fails the command: no answer
             // from it can be trusted.
-            if (const Problem& damage = part->index.damage(); damage && !stopped_) {
-                report_.problem(part->db_file + ".index", "the index is damaged: " + damage.text() + "; run `omvik build " +
-                                                              part->db_file + "`");
-                status_.failed();
-                stopped_ = true;
-            }
+            fail_if_damaged(part->db_file + ".index", "the index is damaged: ", part->index.damage(), part->db_file);
+            fail_if_damaged(edge_triples_file(part->db_file), "the index's edge-triple counts are damaged: ",
+                            part->triples.damage(), part->db_file);
         }
         prepared.verify_start = Clock::now();
 
@@ -390,6 +395,13 @@ private:
         }
         if (prepared.runs_left == 0) add_run(prepared, 0, 0, 0);
         work_.notify_all();
+    }
+
+    void fail_if_damaged(const std::string& file, const std::string& what, const Problem& damage, const std::string& db) {
+        if (!damage || stopped_) return;
+        report_.problem(file, what + damage.text() + "; run `omvik build " + db + "`");
+        status_.failed();
+        stopped_ = true;
     }
 
     void add_run(PreparedQuery& query, std::size_t part, std::size_t first, std::size_t last) {

@@ -73,3 +73,15 @@ TEST(ChargedQueries, AnswerOnShardsAsOnTheWholeDatabase) {
     ASSERT_EQ(omvik_in(dir, "query -q --build shards/manifest.tsv --run r" + queries).status, 0);
     EXPECT_EQ(omvik_in(dir, "merge shards/manifest.tsv --run r").out, whole.out);
 }
+
+// An atom at any charge still lets the edge-triple counts drop what its bonds
+// cannot meet: C#N reaches the amine, the ammonium and the pyridinium by
+// their atoms, and none by its triple bond.
+TEST(ChargedQueries, BondCountsFilterThroughAnyCharge) {
+    TempDir dir;
+    write_file(dir.file("mols.smi"), kMolecules);
+    const RunResult run = omvik_in(dir, "query -q --build mols.smi --graphs --stats stats.json --smiles 'C#N'");
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(testing_support::read_file(dir.file("stats.json")).find("\"candidates\":0,"), std::string::npos)
+        << testing_support::read_file(dir.file("stats.json"));
+}
