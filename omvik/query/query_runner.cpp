@@ -7,8 +7,6 @@
 #include <deque>
 #include <memory>
 #include <mutex>
-#include <system_error>
-#include <thread>
 
 #include "engine/io/positioned_stream.h"
 #include "engine/query/candidate_search.h"
@@ -258,13 +256,13 @@ public:
             top_up();
             std::unique_lock<std::mutex> lock(mutex_);
             if (window_.empty()) break;
-            if (pool_.empty() && threads_ > 1 && !cancel_ && worth_sharing()) {
+            if (started_ == 0 && threads_ > 1 && !cancel_ && worth_sharing()) {
                 lock.unlock();
                 start_pool();
                 lock.lock();
             }
             Run& front = *window_.front();
-            if (pool_.empty()) {
+            if (started_ == 0) {
                 // Alone, a run writes straight to the output, within what is
                 // left of --limit; one that would be dropped is not searched.
                 lock.unlock();
@@ -289,7 +287,7 @@ public:
             closing_ = true;
         }
         work_.notify_all();
-        for (std::thread& thread : pool_) thread.join();
+        threads().join();
         return matches_written_;
     }
 
@@ -313,17 +311,17 @@ private:
             part->offsets = GraphPlaces(graph_offsets(db));
         }
         for (unsigned i = 0; i < threads_; ++i) workers_.push_back(std::make_unique<Worker>(inputs_, settings_));
+        // Without threads enough, those started share the runs.
         for (auto& worker : workers_) {
-            try {
-                pool_.emplace_back([this, &worker] { work(*worker); });
-            } catch (const std::system_error&) {
-                break;  // the system gives no more threads: those started share the runs
-            }
+            if (!threads().start([this, &worker] { work(*worker); })) break;
+            ++started_;
         }
         // Without any, the runs are searched here, and no pool is tried again.
-        workers_.resize(pool_.size());
-        threads_ = static_cast<unsigned>(std::max<std::size_t>(1, pool_.size()));
+        workers_.resize(started_);
+        threads_ = static_cast<unsigned>(std::max<std::size_t>(1, started_));
     }
+
+    RunThreads& threads() { return settings_.lent_threads ? *settings_.lent_threads : own_threads_; }
 
     // Prepares queries until enough runs wait, or none is left.
     void top_up() {
@@ -514,7 +512,8 @@ private:
     std::size_t ahead_ = 1;
     unsigned threads_ = 1;
     std::vector<std::unique_ptr<Worker>> workers_;
-    std::vector<std::thread> pool_;
+    OwnThreads own_threads_;
+    std::size_t started_ = 0;  // threads searching runs
     bool closing_ = false;
     std::atomic<bool> cancel_{false};
 

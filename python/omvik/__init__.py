@@ -241,6 +241,16 @@ def _match_of(record):
     return Match(record["graph"], record["graph_name"], tuple(record["mapping"]))
 
 
+def _streamed_matches(stream, records):
+    try:
+        while records is not None:
+            for line in records.splitlines():
+                yield _match_of(json.loads(line))
+            records = stream.next_records()
+    finally:
+        stream.close()
+
+
 def _query_text(query, edge_labels):
     if not isinstance(query, Graph):
         raise TypeError(f"a query is an omvik.Graph, found {type(query).__name__}")
@@ -307,15 +317,21 @@ class Database:
         return Graph._of(self._db.graph(number))
 
     def _answer(self, query, mode, limit, max_per_graph, unique, jobs, timeout, edge_labels):
-        return self._db.answer(_query_text(query, edge_labels), mode, bool(unique), _count("max_per_graph", max_per_graph),
-                               _count("limit", limit), _seconds(timeout), _jobs(jobs))
+        arguments = (_query_text(query, edge_labels), bool(unique), _count("max_per_graph", max_per_graph),
+                     _count("limit", limit), _seconds(timeout), _jobs(jobs))
+        return self._db.matches(*arguments) if mode == "matches" else self._db.answer(arguments[0], mode, *arguments[1:])
 
     def matches(self, query, limit=None, max_per_graph=None, unique=False, jobs=None, timeout=None,
                 edge_labels="match"):
-        """Every match of `query`, in the order omvik query writes them: an
-        iterator over the answer, which is whole (or has failed) on return."""
-        records = self._answer(query, "matches", limit, max_per_graph, unique, jobs, timeout, edge_labels)
-        return (_match_of(json.loads(line)) for line in records.splitlines())
+        """Every match of `query`, in the order omvik query writes them, as
+        the engine finds them. The call waits for the first (a bad query
+        raises here); a timeout raises once the matches found before it are
+        read. The engine waits while the loop holds too many unread, and
+        stops when the iterator is dropped (a loop left early). Over a
+        manifest, another query of the same Database waits until the
+        iterator is done."""
+        stream = self._answer(query, "matches", limit, max_per_graph, unique, jobs, timeout, edge_labels)
+        return _streamed_matches(stream, stream.next_records())
 
     def graphs(self, query, limit=None, jobs=None, timeout=None, edge_labels="match"):
         """The numbers of the graphs `query` matches, ascending, as a numpy array."""

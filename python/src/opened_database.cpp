@@ -225,7 +225,7 @@ bool OpenedDatabase::graph(int64_t number, GraphData& graph, SaidLines& said) {
 }
 
 Answer OpenedDatabase::answer(const std::string& query_text, const QueryOptions& options,
-                              const std::atomic<bool>& interrupt) {
+                              const std::atomic<bool>& interrupt, OutputBuffer& records, RunThreads& threads) {
     Answer answer;
     const Reporter report = gathering(answer.said);
     // Read with a copy of the first part's labels: a label the database has
@@ -247,6 +247,7 @@ Answer OpenedDatabase::answer(const std::string& query_text, const QueryOptions&
 
     RunSettings settings = run_settings_of(options);
     settings.interrupt = &interrupt;
+    settings.lent_threads = &threads;
 
     std::unique_lock<std::mutex> relabelling(mutex_, std::defer_lock);
     RunInputs inputs{{}, &queries};
@@ -257,13 +258,9 @@ Answer OpenedDatabase::answer(const std::string& query_text, const QueryOptions&
         }
         inputs.parts.push_back(part.get());
     }
-    StringTarget target;
     ExitStatus status;
-    {
-        OutputBuffer out(target);
-        answer_queries(inputs, settings, out, nullptr, report, status, {});
-    }
-    answer.records = std::move(target.bytes);
+    answer_queries(inputs, settings, records, nullptr, report, status, {});
+    records.flush();
     answer.status = status.code();
     if (answer.status == ExitStatus::kFailed) answer.failure = Answer::Failure::database;
     answer.timed_out = status.any_timed_out();

@@ -14,8 +14,10 @@
 #include <utility>
 #include <vector>
 
+#include "engine/io/output_buffer.h"
 #include "omvik/options.h"
 #include "omvik/query/database_part.h"
+#include "omvik/query/run_threads.h"
 
 namespace omvik::python {
 
@@ -53,7 +55,6 @@ struct Answer {
     Failure failure = Failure::none;
     int status = 0;        // the command's exit status
     bool timed_out = false;
-    std::string records;   // as the command writes them
     SaidLines said;
 };
 
@@ -76,11 +77,12 @@ public:
     // failure said into `said`.
     bool graph(int64_t number, GraphData& graph, SaidLines& said);
 
-    // The one query graph of `query_text` (the text format) answered as
-    // omvik query answers with `options` (those that shape the records and
-    // how it runs; the database is this one). `interrupt` ends the answer
-    // early when set.
-    Answer answer(const std::string& query_text, const QueryOptions& options, const std::atomic<bool>& interrupt);
+    // The one query graph of `query_text` (the text format) answered into
+    // `records` as omvik query answers with `options` (those that shape the
+    // records and how it runs; the database is this one), on `threads`.
+    // `interrupt` ends the answer early when set.
+    Answer answer(const std::string& query_text, const QueryOptions& options, const std::atomic<bool>& interrupt,
+                  OutputBuffer& records, RunThreads& threads);
 
 private:
     // Each part's offsets found where missing, once for every caller.
