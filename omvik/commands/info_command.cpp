@@ -3,6 +3,7 @@
 #include "engine/query/index_sidecar.h"
 #include "engine/query/index_state.h"
 #include "omvik/commands/database_contents.h"
+#include "omvik/commands/info_report.h"
 #include "omvik/commands/sharded_commands.h"
 #include "omvik/convert/database_source.h"
 #include "omvik/options.h"
@@ -15,9 +16,8 @@
 
 namespace omvik {
 
-int run_info(const InfoOptions& asked) {
-    if (is_sharded(asked)) return run_sharded_info(asked);
-    Reporter report;
+int info_report(const InfoOptions& asked, const Reporter& report, std::string& text) {
+    if (is_sharded(asked)) return sharded_info_report(asked, report, text);
     const std::optional<InfoOptions> resolved = with_text_database(asked, report);
     if (!resolved) return ExitStatus::kFailed;
     const InfoOptions& options = *resolved;
@@ -50,7 +50,6 @@ int run_info(const InfoOptions& asked) {
     SidecarCheck sidecar{SidecarCheck::State::missing, {}};
     const bool index_whole = state.kind == IndexState::Kind::fresh || state.kind == IndexState::Kind::stale;
     if (options.check && index_whole) sidecar = check_index_sidecar(options.db, index);
-    std::string text;
     if (options.format == "jsonl") {
         text = "{\"database\":";
         append_json_string(text, options.db);
@@ -69,11 +68,18 @@ int run_info(const InfoOptions& asked) {
         append_index_line(text, index_file, state);
         if (options.check) append_sidecar_line(text, sidecar_file(options.db), sidecar);
     }
-    if (!write_standard_output(text, report)) return ExitStatus::kFailed;
     // Asked to check, a fault found is a failure; a missing sidecar is none.
     const bool sidecar_sound = sidecar.state == SidecarCheck::State::fresh || sidecar.state == SidecarCheck::State::missing;
     if (options.check && (state.kind != IndexState::Kind::fresh || !sidecar_sound)) return ExitStatus::kFailed;
     return ExitStatus::kDone;
+}
+
+int run_info(const InfoOptions& options) {
+    const Reporter report;
+    std::string text;
+    const int status = info_report(options, report, text);
+    if (!text.empty() && !write_standard_output(text, report)) return ExitStatus::kFailed;
+    return status;
 }
 
 }  // namespace omvik

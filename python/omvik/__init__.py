@@ -342,7 +342,20 @@ class Database:
         """(graphs, counts): each graph `query` matches and its number of matches."""
         return self._answer(query, "count", limit, max_per_graph, unique, jobs, timeout, edge_labels)
 
+    def info(self, check=False):
+        """What ``omvik info --format jsonl`` says of the database (and with
+        check=True, ``--check``) as a dict of the same keys: graphs, nodes,
+        edges, labels, edge labels, the index's state and size, the
+        sidecar's state, a manifest's shards and their indexes. A fault
+        --check finds stands in its state; DatabaseError where info can say
+        nothing. Reads the whole database, as info does."""
+        return json.loads(self._db.info("jsonl", bool(check))[1])
+
     def __repr__(self):
-        shards = f", {self._db.parts} shards" if self._db.sharded else ""
-        return f"<omvik.Database {self.path!r}: {len(self)} graphs, {len(self.labels)} labels{shards}>"
+        """omvik info's lines, on one line (reads the database)."""
+        try:
+            text = self._db.info("tsv", False)[1]
+        except DatabaseError as problem:
+            return f"<omvik.Database {self.path!r}: {problem}>"
+        return f"<omvik.Database {'; '.join(text.splitlines())}>"
 

@@ -38,6 +38,11 @@ std::string joined(const SaidLines& said) {
     throw py::error_already_set();
 }
 
+// What was said beside a result, as a RuntimeWarning.
+void warn_of(const SaidLines& said) {
+    if (!said.empty() && PyErr_WarnEx(PyExc_RuntimeWarning, joined(said).c_str(), 1) != 0) throw py::error_already_set();
+}
+
 constexpr std::chrono::milliseconds kSignalCheck{20};
 
 // Waits with the GIL released until `ready(kSignalCheck)` holds. A signal
@@ -124,8 +129,7 @@ void raise_failures(const Answer& answer) {
         case Answer::Failure::none: break;
     }
     if (answer.timed_out) raise(PyExc_TimeoutError, answer.said);
-    if (!answer.said.empty() && PyErr_WarnEx(PyExc_RuntimeWarning, joined(answer.said).c_str(), 1) != 0)
-        throw py::error_already_set();
+    warn_of(answer.said);
 }
 
 // The query options of a call: `mode` "matches", "graphs" or "count".
@@ -280,6 +284,21 @@ public:
         return graph_tuple(graph);
     }
 
+    // omvik info's exit status and text, as --format `format` writes it;
+    // raised where info writes nothing, warned of where it said more.
+    py::tuple info(const std::string& format, bool check) {
+        std::string text;
+        SaidLines said;
+        int status = 0;
+        {
+            py::gil_scoped_release release;
+            status = opened_->info(format, check, text, said);
+        }
+        if (text.empty()) raise(database_error, said);
+        warn_of(said);
+        return py::make_tuple(status, py::str(text));
+    }
+
     // The records of `mode` ("graphs" or "count") for the query of `text`,
     // as arrays of their numbers.
     py::object answer(const std::string& text, const std::string& mode, bool unique, uint64_t max_per_graph,
@@ -344,6 +363,7 @@ PYBIND11_MODULE(_omvik, module) {
         .def("edge_labels", &Database::edge_labels)
         .def("graph_count", &Database::graph_count)
         .def("graph", &Database::graph)
+        .def("info", &Database::info)
         .def("answer", &Database::answer)
         .def("matches", &Database::matches);
 

@@ -12,6 +12,7 @@
 #include "engine/verify/candidate_verification.h"
 #include "omvik/build/database_build.h"
 #include "omvik/commands/database_contents.h"
+#include "omvik/commands/info_report.h"
 #include "omvik/convert/database_source.h"
 #include "omvik/options.h"
 #include "omvik/output/exit_status.h"
@@ -222,6 +223,14 @@ bool OpenedDatabase::graph(int64_t number, GraphData& graph, SaidLines& said) {
     }
     gathering(said).problem(path_, "has no graph " + std::to_string(number));
     return false;
+}
+
+int OpenedDatabase::info(const std::string& format, bool check, std::string& text, SaidLines& said) const {
+    InfoOptions options;
+    options.db = path_;
+    options.format = format;
+    options.check = check;
+    return info_report(options, gathering(said), text);
 }
 
 Answer OpenedDatabase::answer(const std::string& query_text, const QueryOptions& options,

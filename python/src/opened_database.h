@@ -77,6 +77,11 @@ public:
     // failure said into `said`.
     bool graph(int64_t number, GraphData& graph, SaidLines& said);
 
+    // What omvik info --format `format` says of the database (--check when
+    // `check`) into `text`, its problems into `said`; the command's exit
+    // status. `text` stays empty where info writes nothing.
+    int info(const std::string& format, bool check, std::string& text, SaidLines& said) const;
+
     // The one query graph of `query_text` (the text format) answered into
     // `records` as omvik query answers with `options` (those that shape the
     // records and how it runs; the database is this one), on `threads`.
