@@ -240,10 +240,10 @@ class Database {
 public:
     Database(const std::string& path, bool build, bool rebuild, unsigned threads) {
         SaidLines said;
-        {
-            py::gil_scoped_release release;
-            opened_ = OpenedDatabase::open(path, {build, rebuild, std::max(1u, threads)}, said);
-        }
+        std::atomic<bool> interrupt{false};
+        opened_ = interruptible<std::shared_ptr<OpenedDatabase>>(
+            [&] { return OpenedDatabase::open(path, {build, rebuild, std::max(1u, threads)}, said, interrupt); },
+            interrupt);
         if (!opened_) raise(database_error, said);
     }
 

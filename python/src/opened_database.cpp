@@ -10,6 +10,7 @@
 #include "engine/io/positioned_stream.h"
 #include "engine/reader/graph_offsets.h"
 #include "engine/verify/candidate_verification.h"
+#include "formats/file_format.h"
 #include "omvik/build/database_build.h"
 #include "omvik/commands/database_contents.h"
 #include "omvik/commands/info_report.h"
@@ -22,6 +23,7 @@
 #include "omvik/query/query_settings.h"
 #include "omvik/shards/manifest.h"
 #include "omvik/shards/sharded_database.h"
+#include "python/src/child_work.h"
 
 namespace omvik::python {
 
@@ -108,7 +110,25 @@ bool graphs_of_smiles(const std::vector<std::string>& smiles, std::vector<GraphD
 }
 
 std::unique_ptr<OpenedDatabase> OpenedDatabase::open(const std::string& path, const OpenSettings& settings,
-                                                     SaidLines& said) {
+                                                     SaidLines& said, const std::atomic<bool>& stop) {
+    // Only a database in another format may need a conversion, whatever it asks.
+    const bool converted = !is_manifest(path) && format_of_file(path) != GraphFormat::text;
+    const OpenSettings as_it_stands{false, false, settings.threads};
+    if (!converted && !settings.rebuild) {
+        SaidLines tried;
+        if (std::unique_ptr<OpenedDatabase> opened = open_here(path, as_it_stands, tried)) return opened;
+        if (!settings.build) {
+            said = std::move(tried);
+            return nullptr;
+        }
+    }
+    const auto prepare = [&](SaidLines& lines) { return open_here(path, settings, lines) != nullptr; };
+    if (run_in_child(prepare, stop, said) != ChildOutcome::done) return nullptr;
+    return open_here(path, as_it_stands, said);
+}
+
+std::unique_ptr<OpenedDatabase> OpenedDatabase::open_here(const std::string& path, const OpenSettings& settings,
+                                                          SaidLines& said) {
     const Reporter report = gathering(said);
     auto opened = std::make_unique<OpenedDatabase>();
     opened->path_ = path;

@@ -60,8 +60,12 @@ struct Answer {
 
 class OpenedDatabase {
 public:
-    // Null after a failure said into `said`.
-    static std::unique_ptr<OpenedDatabase> open(const std::string& path, const OpenSettings& settings, SaidLines& said);
+    // Null after a failure said into `said`, or once `stop` was set. What
+    // must be written first (a conversion, an index) is written by a child
+    // process, which `stop` kills; a database that answers as it stands
+    // opens without one.
+    static std::unique_ptr<OpenedDatabase> open(const std::string& path, const OpenSettings& settings, SaidLines& said,
+                                                const std::atomic<bool>& stop);
 
     const std::string& path() const { return path_; }
     bool sharded() const { return sharded_; }
@@ -90,6 +94,9 @@ public:
                   OutputBuffer& records, RunThreads& threads);
 
 private:
+    // Opens the database in this process, writing what `settings` allow.
+    static std::unique_ptr<OpenedDatabase> open_here(const std::string& path, const OpenSettings& settings,
+                                                     SaidLines& said);
     // Each part's offsets found where missing, once for every caller.
     void find_offsets();
 
