@@ -241,12 +241,13 @@ def _match_of(record):
     return Match(record["graph"], record["graph_name"], tuple(record["mapping"]))
 
 
-def _streamed_matches(stream, records):
+def _streamed_matches(database, stream, records):
     try:
         while records is not None:
             for line in records.splitlines():
                 yield _match_of(json.loads(line))
             records = stream.next_records()
+        database._stats = stream.stats
     finally:
         stream.close()
 
@@ -272,6 +273,13 @@ class Database:
         self._db = _omvik.Database(os.fspath(path), bool(build), rebuild, _jobs(jobs))
         self._len = None
         self._edge_labels = None
+        self._stats = None
+
+    @property
+    def last_stats(self):
+        """What ``omvik query --stats`` says of the last query answered (a
+        loop over matches counts once it has ended), as a dict; None before."""
+        return json.loads(self._stats) if self._stats else None
 
     @classmethod
     def build(cls, path, jobs=None):
@@ -319,7 +327,10 @@ class Database:
     def _answer(self, query, mode, limit, max_per_graph, unique, jobs, timeout, edge_labels):
         arguments = (_query_text(query, edge_labels), bool(unique), _count("max_per_graph", max_per_graph),
                      _count("limit", limit), _seconds(timeout), _jobs(jobs))
-        return self._db.matches(*arguments) if mode == "matches" else self._db.answer(arguments[0], mode, *arguments[1:])
+        if mode == "matches":
+            return self._db.matches(*arguments)
+        answer, self._stats = self._db.answer(arguments[0], mode, *arguments[1:])
+        return answer
 
     def matches(self, query, limit=None, max_per_graph=None, unique=False, jobs=None, timeout=None,
                 edge_labels="match"):
@@ -331,7 +342,7 @@ class Database:
         manifest, another query of the same Database waits until the
         iterator is done."""
         stream = self._answer(query, "matches", limit, max_per_graph, unique, jobs, timeout, edge_labels)
-        return _streamed_matches(stream, stream.next_records())
+        return _streamed_matches(self, stream, stream.next_records())
 
     def graphs(self, query, limit=None, jobs=None, timeout=None, edge_labels="match"):
         """The numbers of the graphs `query` matches, ascending, as a numpy array."""

@@ -179,6 +179,9 @@ public:
         return py::none();
     }
 
+    // The query's --stats line, once the answer has ended.
+    std::string stats() const { return answer_.stats; }
+
     // Ends the answer where it stands.
     void close() {
         stop();
@@ -300,7 +303,7 @@ public:
     }
 
     // The records of `mode` ("graphs" or "count") for the query of `text`,
-    // as arrays of their numbers.
+    // as arrays of their numbers, and the query's --stats line.
     py::object answer(const std::string& text, const std::string& mode, bool unique, uint64_t max_per_graph,
                       uint64_t limit, double timeout, unsigned threads) {
         const QueryOptions options = options_of(mode, unique, max_per_graph, limit, timeout, threads);
@@ -314,9 +317,10 @@ public:
             },
             interrupt);
         raise_failures(answer);
-        if (options.graphs) return column(record_numbers(records.bytes, 1, 1), 1, 0);
+        const py::str stats(answer.stats);
+        if (options.graphs) return py::make_tuple(column(record_numbers(records.bytes, 1, 1), 1, 0), stats);
         const std::vector<int64_t> numbers = record_numbers(records.bytes, 1, 2);
-        return py::make_tuple(column(numbers, 2, 0), column(numbers, 2, 1));
+        return py::make_tuple(py::make_tuple(column(numbers, 2, 0), column(numbers, 2, 1)), stats);
     }
 
     // The matches of the query of `text`, streamed.
@@ -369,5 +373,6 @@ PYBIND11_MODULE(_omvik, module) {
 
     py::class_<MatchStream>(module, "MatchStream")
         .def("next_records", &MatchStream::next_records)
-        .def("close", &MatchStream::close);
+        .def("close", &MatchStream::close)
+        .def_property_readonly("stats", &MatchStream::stats);
 }

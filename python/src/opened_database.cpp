@@ -288,8 +288,13 @@ Answer OpenedDatabase::answer(const std::string& query_text, const QueryOptions&
         inputs.parts.push_back(part.get());
     }
     ExitStatus status;
-    answer_queries(inputs, settings, records, nullptr, report, status, {});
+    StringTarget stats;
+    {
+        OutputBuffer stats_line(stats);
+        answer_queries(inputs, settings, records, &stats_line, report, status, {});
+    }
     records.flush();
+    answer.stats = std::move(stats.bytes);
     answer.status = status.code();
     if (answer.status == ExitStatus::kFailed) answer.failure = Answer::Failure::database;
     answer.timed_out = status.any_timed_out();

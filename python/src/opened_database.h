@@ -55,6 +55,7 @@ struct Answer {
     Failure failure = Failure::none;
     int status = 0;        // the command's exit status
     bool timed_out = false;
+    std::string stats;     // the query's --stats line, where it was answered
     SaidLines said;
 };
 
