@@ -331,6 +331,11 @@ private:
                 if (stopped_ || window_.size() >= ahead_ || next_query_ >= inputs_.queries->size()) return;
             }
             prepare(next_query_++);
+            if (next_query_ == inputs_.queries->size()) {
+                std::lock_guard<std::mutex> lock(mutex_);
+                all_prepared_ = true;
+                work_.notify_all();
+            }
         }
     }
 
@@ -407,11 +412,18 @@ private:
         return nullptr;
     }
 
+    // Whether no run is left for a thread to take, now or later.
+    bool all_claimed() const {
+        return all_prepared_ && std::all_of(window_.begin(), window_.end(), [](const auto& run) { return run->claimed; });
+    }
+
+    // A thread leaves once no run is left for it, rather than at the end:
+    // the answer then waits only for those still searching.
     void work(Worker& worker) {
         std::unique_lock<std::mutex> lock(mutex_);
         for (;;) {
             Run* run = nullptr;
-            work_.wait(lock, [&] { return closing_ || (run = claim()) != nullptr; });
+            work_.wait(lock, [&] { return closing_ || (run = claim()) != nullptr || all_claimed(); });
             if (!run) return;
             run->claimed = true;
             lock.unlock();
@@ -515,6 +527,7 @@ private:
     OwnThreads own_threads_;
     std::size_t started_ = 0;  // threads searching runs
     bool closing_ = false;
+    bool all_prepared_ = false;  // every query has its runs in the window, or had
     std::atomic<bool> cancel_{false};
 
     // Touched by the writing thread alone.
