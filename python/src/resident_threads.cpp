@@ -14,11 +14,11 @@ ResidentThreads& ResidentThreads::shared() {
 
 bool ResidentThreads::run(std::function<void()> work) {
     std::unique_lock<std::mutex> lock(mutex_);
-    if (idle_ > 0) {
-        --idle_;
-        works_.push_back(std::move(work));
-        lock.unlock();
-        wake_.notify_one();
+    if (!idle_.empty()) {
+        Idle& thread = *idle_.back();
+        idle_.pop_back();
+        thread.work = std::move(work);
+        thread.wake.notify_one();
         return true;
     }
     try {
@@ -30,14 +30,15 @@ bool ResidentThreads::run(std::function<void()> work) {
 }
 
 void ResidentThreads::serve(std::function<void()> work) {
+    Idle me;
     for (;;) {
         work();
         work = nullptr;
         std::unique_lock<std::mutex> lock(mutex_);
-        ++idle_;
-        wake_.wait(lock, [&] { return !works_.empty(); });
-        work = std::move(works_.front());
-        works_.pop_front();
+        idle_.push_back(&me);
+        me.wake.wait(lock, [&] { return static_cast<bool>(me.work); });
+        work = std::move(me.work);
+        me.work = nullptr;
     }
 }
 

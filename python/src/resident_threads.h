@@ -6,7 +6,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
-#include <deque>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -26,13 +25,19 @@ public:
     bool run(std::function<void()> work);
 
 private:
+    // A thread waiting for its next work.
+    struct Idle {
+        std::condition_variable wake;
+        std::function<void()> work;
+    };
+
     ResidentThreads() = default;
     void serve(std::function<void()> work);
 
     std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<std::function<void()>> works_;
-    std::size_t idle_ = 0;  // threads waiting for a work not yet handed to them
+    // The last thread to have finished is handed the next work: its caches
+    // and its CPU are still warm.
+    std::vector<Idle*> idle_;
     std::vector<std::thread> threads_;
 };
 
