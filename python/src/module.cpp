@@ -251,8 +251,6 @@ public:
     }
 
     const std::string& path() const { return opened_->path(); }
-    bool sharded() const { return opened_->sharded(); }
-    std::size_t parts() const { return opened_->parts(); }
     py::list labels() const {
         py::list texts;
         for (const std::string& text : opened_->labels()) texts.append(bytes_of(text));
@@ -361,8 +359,6 @@ PYBIND11_MODULE(_omvik, module) {
     py::class_<Database>(module, "Database")
         .def(py::init<const std::string&, bool, bool, unsigned>())
         .def_property_readonly("path", &Database::path)
-        .def_property_readonly("sharded", &Database::sharded)
-        .def_property_readonly("parts", &Database::parts)
         .def_property_readonly("labels", &Database::labels)
         .def("edge_labels", &Database::edge_labels)
         .def("graph_count", &Database::graph_count)

@@ -134,7 +134,6 @@ std::unique_ptr<OpenedDatabase> OpenedDatabase::open_here(const std::string& pat
     opened->path_ = path;
     const QueryOptions asked = query_options(path, settings.build || settings.rebuild, settings.threads);
     if (is_manifest(path)) {
-        opened->sharded_ = true;
         Manifest manifest;
         std::vector<std::size_t> numbers;
         if (!open_manifest(path, "", report, manifest) || !select_shards(manifest, -1, report, numbers) ||

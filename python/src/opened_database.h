@@ -69,8 +69,6 @@ public:
                                                 const std::atomic<bool>& stop);
 
     const std::string& path() const { return path_; }
-    bool sharded() const { return sharded_; }
-    std::size_t parts() const { return parts_.size(); }
     // The label texts of the database, in byte order.
     std::vector<std::string> labels() const;
     // Finds where each graph begins where the sidecar did not say.
@@ -102,7 +100,6 @@ private:
     void find_offsets();
 
     std::string path_;
-    bool sharded_ = false;
     std::vector<std::unique_ptr<DatabasePart>> parts_;
     // Held over the answers of a database of several parts, whose queries
     // are relabelled in the parts; and while offsets are found.
