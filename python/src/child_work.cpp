@@ -22,12 +22,19 @@ namespace {
 // Each line said, ended by a NUL: a line may hold any other byte.
 constexpr char kLineEnd = '\0';
 
-[[noreturn]] void serve_as_child(const std::function<bool(SaidLines&)>& work, int said_fd, pid_t parent) {
+// noexcept: whatever escapes ends the child (std::terminate), never
+// unwinding into the parent's frames, which the child has copies of.
+[[noreturn]] void serve_as_child(const std::function<bool(SaidLines&)>& work, int said_fd, pid_t parent) noexcept {
     ::setpgid(0, 0);
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() != parent) ::_exit(1);  // the parent went before the line above
     SaidLines lines;
-    const bool done = work(lines);
+    bool done = false;
+    try {
+        done = work(lines);
+    } catch (...) {
+        lines.push_back("omvik: the work stopped on an unexpected failure");
+    }
     std::string text;
     for (const std::string& line : lines) text += line + kLineEnd;
     // Nothing else of the parent's runs here: no destructor, no exit handler.
