@@ -16,8 +16,10 @@ equal; any difference is printed.
 Per query size, medians over the queries of each query's median over ROUNDS
 runs, wall time: db.graphs(q), the engine's own time for
 the same query (filter and verify seconds of `omvik query --stats`), the
-Python call above it, RDKit's GetMatches (every core), and the whole
-`omvik query --graphs` process."""
+Python call above it, the engine's time within the call itself (its
+db.last_stats: warm, as the call is) and the call above that,
+RDKit's GetMatches (every core), and the whole `omvik query --graphs`
+process."""
 import collections, json, os, statistics, subprocess, sys, tempfile, time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -77,6 +79,7 @@ def main():
         times = collections.defaultdict(list)
         for _ in range(rounds):
             times["module"].append(timed(lambda: db.graphs(graph, jobs=cpus))[0])
+            times["in_call"].append(db.last_stats["filter_seconds"] + db.last_stats["verify_seconds"])
             times["rdkit"].append(timed(lambda: rdkit_peer.matching_graphs(library, rdkit_query))[0])
             times["process"].append(wall(command))
             subprocess.run(command + ["--stats", stats], stdout=subprocess.DEVNULL)
@@ -84,14 +87,16 @@ def main():
             times["engine"].append(line["filter_seconds"] + line["verify_seconds"])
         by_size[size_of(name)].append({"matching": len(found), **{k: statistics.median(v) for k, v in times.items()}})
 
-    print("\nsize\tqueries\tmatching_graphs\tmodule_ms\tengine_ms\tabove_engine_ms\trdkit_resident_ms\t"
-          "omvik_process_ms\trdkit/module")
+    print("\nsize\tqueries\tmatching_graphs\tmodule_ms\tengine_ms\tabove_engine_ms\tin_call_engine_ms\t"
+          "above_in_call_ms\trdkit_resident_ms\tomvik_process_ms\trdkit/module")
     order = ["4 edges", "8 edges", "12 edges", "16 edges", "single node", "absent label"]
     for size in sorted(by_size, key=order.index):
         rows = by_size[size]
         m = {k: statistics.median(r[k] for r in rows) for k in rows[0]}
         above = statistics.median(r["module"] - r["engine"] for r in rows)
+        above_in_call = statistics.median(r["module"] - r["in_call"] for r in rows)
         print(f"{size}\t{len(rows)}\t{m['matching']:g}\t{m['module'] * 1e3:.3f}\t{m['engine'] * 1e3:.3f}\t{above * 1e3:.3f}\t"
+              f"{m['in_call'] * 1e3:.3f}\t{above_in_call * 1e3:.3f}\t"
               f"{m['rdkit'] * 1e3:.3f}\t{m['process'] * 1e3:.3f}\t{m['rdkit'] / m['module']:.1f}")
     total = sum(len(rows) for rows in by_size.values())
     if differences:

@@ -3,6 +3,7 @@
 #include "engine/query/edge_triples.h"
 #include "engine/query/index_sidecar.h"
 #include "engine/query/index_state.h"
+#include "omvik/commands/info_report.h"
 #include "omvik/commands/sharded_commands.h"
 #include "omvik/convert/database_source.h"
 #include "omvik/options.h"
@@ -16,9 +17,8 @@
 
 namespace omvik {
 
-int run_info(const InfoOptions& asked) {
-    if (is_sharded(asked)) return run_sharded_info(asked);
-    Reporter report;
+int info_report(const InfoOptions& asked, const Reporter& report, std::string& text) {
+    if (is_sharded(asked)) return sharded_info_report(asked, report, text);
     const std::optional<InfoOptions> resolved = with_text_database(asked, report);
     if (!resolved) return ExitStatus::kFailed;
     const InfoOptions& options = *resolved;
@@ -54,7 +54,6 @@ int run_info(const InfoOptions& asked) {
     // The edge-triple counts are said of a database with edge labels, or where they stand.
     const SidecarCheck triples = options.check ? check_edge_triples(options.db) : SidecarCheck{SidecarCheck::State::missing, {}};
     const bool triples_said = options.check && (contents.labelled_edges > 0 || triples.state != SidecarCheck::State::missing);
-    std::string text;
     if (options.format == "jsonl") {
         text = "{\"database\":";
         append_json_string(text, options.db);
@@ -75,13 +74,20 @@ int run_info(const InfoOptions& asked) {
         if (options.check) append_sidecar_line(text, sidecar_file(options.db), sidecar);
         if (triples_said) append_sidecar_line(text, edge_triples_file(options.db), triples);
     }
-    if (!write_standard_output(text, report)) return ExitStatus::kFailed;
     // Asked to check, a fault found is a failure; a missing file beside the index is none.
     const auto sound = [](const SidecarCheck& check) {
         return check.state == SidecarCheck::State::fresh || check.state == SidecarCheck::State::missing;
     };
     if (options.check && (state.kind != IndexState::Kind::fresh || !sound(sidecar) || !sound(triples))) return ExitStatus::kFailed;
     return ExitStatus::kDone;
+}
+
+int run_info(const InfoOptions& options) {
+    const Reporter report;
+    std::string text;
+    const int status = info_report(options, report, text);
+    if (!text.empty() && !write_standard_output(text, report)) return ExitStatus::kFailed;
+    return status;
 }
 
 }  // namespace omvik

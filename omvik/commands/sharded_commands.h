@@ -4,7 +4,10 @@
 // or the plan of one command per shard (--plan). Each returns the exit
 // status of its subcommand.
 
+#include <string>
+
 #include "omvik/options.h"
+#include "omvik/output/reporter.h"
 #include "omvik/shards/manifest.h"
 
 namespace omvik {
@@ -21,6 +24,7 @@ inline bool is_sharded(const InfoOptions& options) { return is_manifest(options.
 
 int run_sharded_build(const BuildOptions& options);
 int run_sharded_query(const QueryOptions& options);
-int run_sharded_info(const InfoOptions& options);
+// info's text and exit status, as info_report gives them.
+int sharded_info_report(const InfoOptions& options, const Reporter& report, std::string& text);
 
 }  // namespace omvik

@@ -14,7 +14,6 @@
 #include "omvik/output/human_numbers.h"
 #include "omvik/output/index_state_lines.h"
 #include "omvik/output/json_text.h"
-#include "omvik/output/standard_output.h"
 #include "omvik/query/database_contents.h"
 #include "omvik/shards/sharded_database.h"
 
@@ -98,8 +97,7 @@ std::string jsonl_text(const Manifest& manifest, const DatabaseContents& content
 
 }  // namespace
 
-int run_sharded_info(const InfoOptions& options) {
-    Reporter report;
+int sharded_info_report(const InfoOptions& options, const Reporter& report, std::string& text) {
     Manifest manifest;
     if (!open_manifest(options.db, "info", report, manifest)) return ExitStatus::kFailed;
     std::vector<std::size_t> numbers;
@@ -143,9 +141,8 @@ int run_sharded_info(const InfoOptions& options) {
     }
     if (!all) return ExitStatus::kFailed;
     const uint64_t label_count = labels.ids.size();
-    const std::string text = options.format == "jsonl" ? jsonl_text(manifest, contents, label_count, indexes, options.check)
-                                                       : tsv_text(manifest, contents, label_count, indexes, options.check);
-    if (!write_standard_output(text, report)) return ExitStatus::kFailed;
+    text = options.format == "jsonl" ? jsonl_text(manifest, contents, label_count, indexes, options.check)
+                                     : tsv_text(manifest, contents, label_count, indexes, options.check);
     if (options.check)
         for (const ShardIndex& index : indexes)
             if (!sound(index)) return ExitStatus::kFailed;

@@ -7,8 +7,6 @@
 #include <deque>
 #include <memory>
 #include <mutex>
-#include <system_error>
-#include <thread>
 
 #include "engine/io/fd_io.h"
 #include "engine/io/positioned_stream.h"
@@ -261,13 +259,13 @@ public:
             top_up();
             std::unique_lock<std::mutex> lock(mutex_);
             if (window_.empty()) break;
-            if (pool_.empty() && threads_ > 1 && !cancel_ && worth_sharing()) {
+            if (started_ == 0 && threads_ > 1 && !cancel_ && worth_sharing()) {
                 lock.unlock();
                 start_pool();
                 lock.lock();
             }
             Run& front = *window_.front();
-            if (pool_.empty()) {
+            if (started_ == 0) {
                 // Alone, a run writes straight to the output, within what is
                 // left of --limit; one that would be dropped is not searched.
                 lock.unlock();
@@ -292,7 +290,7 @@ public:
             closing_ = true;
         }
         work_.notify_all();
-        for (std::thread& thread : pool_) thread.join();
+        threads().join();
         return matches_written_;
     }
 
@@ -316,17 +314,17 @@ private:
             part->offsets = GraphPlaces(graph_offsets(db));
         }
         for (unsigned i = 0; i < threads_; ++i) workers_.push_back(std::make_unique<Worker>(inputs_, settings_));
+        // Without threads enough, those started share the runs.
         for (auto& worker : workers_) {
-            try {
-                pool_.emplace_back([this, &worker] { work(*worker); });
-            } catch (const std::system_error&) {
-                break;  // the system gives no more threads: those started share the runs
-            }
+            if (!threads().start([this, &worker] { work(*worker); })) break;
+            ++started_;
         }
         // Without any, the runs are searched here, and no pool is tried again.
-        workers_.resize(pool_.size());
-        threads_ = static_cast<unsigned>(std::max<std::size_t>(1, pool_.size()));
+        workers_.resize(started_);
+        threads_ = static_cast<unsigned>(std::max<std::size_t>(1, started_));
     }
+
+    RunThreads& threads() { return settings_.lent_threads ? *settings_.lent_threads : own_threads_; }
 
     // Prepares queries until enough runs wait, or none is left.
     void top_up() {
@@ -336,6 +334,11 @@ private:
                 if (stopped_ || window_.size() >= ahead_ || next_query_ >= inputs_.queries->size()) return;
             }
             prepare(next_query_++);
+            if (next_query_ == inputs_.queries->size()) {
+                std::lock_guard<std::mutex> lock(mutex_);
+                all_prepared_ = true;
+                work_.notify_all();
+            }
         }
     }
 
@@ -423,11 +426,18 @@ private:
         return nullptr;
     }
 
+    // Whether no run is left for a thread to take, now or later.
+    bool all_claimed() const {
+        return all_prepared_ && std::all_of(window_.begin(), window_.end(), [](const auto& run) { return run->claimed; });
+    }
+
+    // A thread leaves once no run is left for it, rather than at the end:
+    // the answer then waits only for those still searching.
     void work(Worker& worker) {
         std::unique_lock<std::mutex> lock(mutex_);
         for (;;) {
             Run* run = nullptr;
-            work_.wait(lock, [&] { return closing_ || (run = claim()) != nullptr; });
+            work_.wait(lock, [&] { return closing_ || (run = claim()) != nullptr || all_claimed(); });
             if (!run) return;
             run->claimed = true;
             lock.unlock();
@@ -528,8 +538,10 @@ private:
     std::size_t ahead_ = 1;
     unsigned threads_ = 1;
     std::vector<std::unique_ptr<Worker>> workers_;
-    std::vector<std::thread> pool_;
+    OwnThreads own_threads_;
+    std::size_t started_ = 0;  // threads searching runs
     bool closing_ = false;
+    bool all_prepared_ = false;  // every query has its runs in the window, or had
     std::atomic<bool> cancel_{false};
 
     // Touched by the writing thread alone.

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "omvik/output/result_writer.h"
+#include "omvik/query/run_threads.h"
 
 namespace omvik {
 
@@ -23,6 +24,8 @@ struct RunSettings {
     // Set by the caller to end the whole answer at the next match or
     // candidate, what is written so far standing as it is.
     const std::atomic<bool>* interrupt = nullptr;
+    // Threads the caller lends for the answer; null: the runner starts its own.
+    RunThreads* lent_threads = nullptr;
 };
 
 }  // namespace omvik

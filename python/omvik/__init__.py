@@ -261,6 +261,17 @@ def _match_of(record):
     return Match(record["graph"], record["graph_name"], tuple(record["mapping"]))
 
 
+def _streamed_matches(database, stream, records):
+    try:
+        while records is not None:
+            for line in records.splitlines():
+                yield _match_of(json.loads(line))
+            records = stream.next_records()
+        database._stats = stream.stats
+    finally:
+        stream.close()
+
+
 def _query_text(query, edge_labels):
     if not isinstance(query, Graph):
         raise TypeError(f"a query is an omvik.Graph, found {type(query).__name__}")
@@ -282,6 +293,13 @@ class Database:
         self._db = _omvik.Database(os.fspath(path), bool(build), rebuild, _jobs(jobs))
         self._len = None
         self._edge_labels = None
+        self._stats = None
+
+    @property
+    def last_stats(self):
+        """What ``omvik query --stats`` says of the last query answered (a
+        loop over matches counts once it has ended), as a dict; None before."""
+        return json.loads(self._stats) if self._stats else None
 
     @classmethod
     def build(cls, path, jobs=None):
@@ -327,15 +345,24 @@ class Database:
         return Graph._of(self._db.graph(number))
 
     def _answer(self, query, mode, limit, max_per_graph, unique, jobs, timeout, edge_labels):
-        return self._db.answer(_query_text(query, edge_labels), mode, bool(unique), _count("max_per_graph", max_per_graph),
-                               _count("limit", limit), _seconds(timeout), _jobs(jobs))
+        arguments = (_query_text(query, edge_labels), bool(unique), _count("max_per_graph", max_per_graph),
+                     _count("limit", limit), _seconds(timeout), _jobs(jobs))
+        if mode == "matches":
+            return self._db.matches(*arguments)
+        answer, self._stats = self._db.answer(arguments[0], mode, *arguments[1:])
+        return answer
 
     def matches(self, query, limit=None, max_per_graph=None, unique=False, jobs=None, timeout=None,
                 edge_labels="match"):
-        """Every match of `query`, in the order omvik query writes them: an
-        iterator over the answer, which is whole (or has failed) on return."""
-        records = self._answer(query, "matches", limit, max_per_graph, unique, jobs, timeout, edge_labels)
-        return (_match_of(json.loads(line)) for line in records.splitlines())
+        """Every match of `query`, in the order omvik query writes them, as
+        the engine finds them. The call waits for the first (a bad query
+        raises here); a timeout raises once the matches found before it are
+        read. The engine waits while the loop holds too many unread, and
+        stops when the iterator is dropped (a loop left early). Over a
+        manifest, another query of the same Database waits until the
+        iterator is done."""
+        stream = self._answer(query, "matches", limit, max_per_graph, unique, jobs, timeout, edge_labels)
+        return _streamed_matches(self, stream, stream.next_records())
 
     def graphs(self, query, limit=None, jobs=None, timeout=None, edge_labels="match"):
         """The numbers of the graphs `query` matches, ascending, as a numpy array."""
@@ -346,7 +373,20 @@ class Database:
         """(graphs, counts): each graph `query` matches and its number of matches."""
         return self._answer(query, "count", limit, max_per_graph, unique, jobs, timeout, edge_labels)
 
+    def info(self, check=False):
+        """What ``omvik info --format jsonl`` says of the database (and with
+        check=True, ``--check``) as a dict of the same keys: graphs, nodes,
+        edges, labels, edge labels, the index's state and size, the
+        sidecar's state, a manifest's shards and their indexes. A fault
+        --check finds stands in its state; DatabaseError where info can say
+        nothing. Reads the whole database, as info does."""
+        return json.loads(self._db.info("jsonl", bool(check))[1])
+
     def __repr__(self):
-        shards = f", {self._db.parts} shards" if self._db.sharded else ""
-        return f"<omvik.Database {self.path!r}: {len(self)} graphs, {len(self.labels)} labels{shards}>"
+        """omvik info's lines, on one line (reads the database)."""
+        try:
+            text = self._db.info("tsv", False)[1]
+        except DatabaseError as problem:
+            return f"<omvik.Database {self.path!r}: {problem}>"
+        return f"<omvik.Database {'; '.join(text.splitlines())}>"
 

@@ -10,10 +10,14 @@
 #include <charconv>
 #include <chrono>
 #include <exception>
+#include <functional>
+#include <memory>
+#include <stdexcept>
 
 #include "omvik/convert/chem_helper.h"
-#include "python/src/engine_thread.h"
 #include "python/src/opened_database.h"
+#include "python/src/record_channel.h"
+#include "python/src/resident_threads.h"
 
 namespace py = pybind11;
 using namespace omvik;
@@ -34,39 +38,56 @@ std::string joined(const SaidLines& said) {
     throw py::error_already_set();
 }
 
-// Runs `work` on this Python thread's engine thread while this one, the
-// GIL released, waits; a signal Python has caught (Ctrl-C) sets
-// `interrupt`, and its exception is raised once the work has stopped.
+// What was said beside a result, as a RuntimeWarning.
+void warn_of(const SaidLines& said) {
+    if (!said.empty() && PyErr_WarnEx(PyExc_RuntimeWarning, joined(said).c_str(), 1) != 0) throw py::error_already_set();
+}
+
+constexpr std::chrono::milliseconds kSignalCheck{20};
+
+// Waits with the GIL released until `ready(kSignalCheck)` holds. A signal
+// Python has caught meanwhile (Ctrl-C) calls `stop`, which ends the engine's
+// work early; its exception is raised once `engine` has returned.
+template <class Ready, class Stop>
+void wait_interruptibly(Ready ready, Stop stop, LentThreads& engine) {
+    for (;;) {
+        bool done = false;
+        {
+            py::gil_scoped_release release;
+            done = ready(kSignalCheck);
+        }
+        if (done) return;
+        if (PyErr_CheckSignals() != 0) {
+            stop();
+            {
+                py::gil_scoped_release release;
+                engine.join();
+            }
+            throw py::error_already_set();
+        }
+    }
+}
+
+void start_engine(LentThreads& engine, std::function<void()> work) {
+    if (!engine.start(std::move(work))) throw std::runtime_error("omvik: no thread can be started for the engine");
+}
+
+// Runs `work` on a thread of the engine while this Python thread waits for
+// it; Ctrl-C sets `interrupt`.
 template <class Result, class Work>
 Result interruptible(Work work, std::atomic<bool>& interrupt) {
-    static thread_local EngineThread engine;
     Result result{};
     std::exception_ptr failure;
-    engine.start([&] {
+    LentThreads engine;
+    start_engine(engine, [&] {
         try {
             result = work();
         } catch (...) {
             failure = std::current_exception();
         }
     });
-    constexpr std::chrono::milliseconds kSignalCheck{20};
-    for (;;) {
-        bool finished = false;
-        {
-            py::gil_scoped_release release;
-            finished = engine.finished_within(kSignalCheck);
-        }
-        if (finished) break;
-        if (PyErr_CheckSignals() != 0) {
-            interrupt = true;
-            {
-                py::gil_scoped_release release;
-                while (!engine.finished_within(kSignalCheck)) {
-                }
-            }
-            throw py::error_already_set();
-        }
-    }
+    wait_interruptibly([&](std::chrono::milliseconds wait) { return engine.joined_within(wait); },
+                       [&] { interrupt = true; }, engine);
     if (failure) std::rethrow_exception(failure);
     return result;
 }
@@ -100,19 +121,101 @@ py::list read_graphs(Read read) {
     return graph_tuples(graphs);
 }
 
-// The answer's records, once its failures are raised and an incomplete
-// answer warned of.
-std::string checked_records(Answer& answer) {
+// Raises the answer's failures, and warns of an incomplete one.
+void raise_failures(const Answer& answer) {
     switch (answer.failure) {
         case Answer::Failure::query: raise(query_error, answer.said);
         case Answer::Failure::database: raise(database_error, answer.said);
         case Answer::Failure::none: break;
     }
     if (answer.timed_out) raise(PyExc_TimeoutError, answer.said);
-    if (!answer.said.empty() && PyErr_WarnEx(PyExc_RuntimeWarning, joined(answer.said).c_str(), 1) != 0)
-        throw py::error_already_set();
-    return std::move(answer.records);
+    warn_of(answer.said);
 }
+
+// The query options of a call: `mode` "matches", "graphs" or "count".
+QueryOptions options_of(const std::string& mode, bool unique, uint64_t max_per_graph, uint64_t limit, double timeout,
+                        unsigned threads) {
+    QueryOptions options;
+    options.graphs = mode == "graphs";
+    options.count = mode == "count";
+    options.format = mode == "matches" ? "jsonl" : "tsv";
+    options.unique = unique;
+    options.max_per_graph = max_per_graph;
+    options.limit = limit;
+    options.timeout = timeout;
+    options.threads = std::max(1u, threads);
+    return options;
+}
+
+// The JSONL records of one answer as the engine writes them, read by the
+// Python thread in turn; the engine waits while too many are unread.
+class MatchStream {
+public:
+    MatchStream(std::shared_ptr<OpenedDatabase> opened, std::string text, QueryOptions options)
+        : opened_(std::move(opened)), text_(std::move(text)), options_(std::move(options)) {
+        start_engine(engine_, [this] { run(); });
+    }
+    ~MatchStream() { close(); }
+    MatchStream(const MatchStream&) = delete;
+    MatchStream& operator=(const MatchStream&) = delete;
+
+    // The next lines written, or None at the end, once the answer's
+    // failures are raised.
+    py::object next_records() {
+        std::string lines;
+        RecordChannel::Taken taken = RecordChannel::Taken::nothing;
+        wait_interruptibly(
+            [&](std::chrono::milliseconds wait) {
+                return (taken = channel_.take_within(wait, lines)) != RecordChannel::Taken::nothing;
+            },
+            [&] { stop(); }, engine_);
+        if (taken == RecordChannel::Taken::lines) return bytes_of(lines);
+        {
+            py::gil_scoped_release release;
+            engine_.join();
+        }
+        if (failure_) std::rethrow_exception(failure_);
+        raise_failures(answer_);
+        return py::none();
+    }
+
+    // The query's --stats line, once the answer has ended.
+    std::string stats() const { return answer_.stats; }
+
+    // Ends the answer where it stands.
+    void close() {
+        stop();
+        py::gil_scoped_release release;
+        engine_.join();
+    }
+
+private:
+    void stop() {
+        interrupt_ = true;
+        channel_.close();
+    }
+
+    void run() {
+        try {
+            // Unbuffered: each record goes to the reader as it is found.
+            OutputBuffer records(channel_, 1);
+            LentThreads threads;
+            answer_ = opened_->answer(text_, options_, interrupt_, records, threads);
+        } catch (...) {
+            failure_ = std::current_exception();
+        }
+        channel_.finish();
+    }
+
+    std::shared_ptr<OpenedDatabase> opened_;
+    std::string text_;
+    QueryOptions options_;
+    std::atomic<bool> interrupt_{false};
+    RecordChannel channel_;
+    Answer answer_;
+    std::exception_ptr failure_;
+    LentThreads engine_;  // last: joined before the rest goes
+};
 
 // The numbers of each TSV record, field `first` on, `width` a record.
 std::vector<int64_t> record_numbers(const std::string& records, std::size_t first, std::size_t width) {
@@ -140,16 +243,14 @@ class Database {
 public:
     Database(const std::string& path, bool build, bool rebuild, unsigned threads) {
         SaidLines said;
-        {
-            py::gil_scoped_release release;
-            opened_ = OpenedDatabase::open(path, {build, rebuild, std::max(1u, threads)}, said);
-        }
+        std::atomic<bool> interrupt{false};
+        opened_ = interruptible<std::shared_ptr<OpenedDatabase>>(
+            [&] { return OpenedDatabase::open(path, {build, rebuild, std::max(1u, threads)}, said, interrupt); },
+            interrupt);
         if (!opened_) raise(database_error, said);
     }
 
     const std::string& path() const { return opened_->path(); }
-    bool sharded() const { return opened_->sharded(); }
-    std::size_t parts() const { return opened_->parts(); }
     py::list labels() const {
         py::list texts;
         for (const std::string& text : opened_->labels()) texts.append(bytes_of(text));
@@ -184,32 +285,51 @@ public:
         return graph_tuple(graph);
     }
 
-    // The records of `mode` for the query of `text`: JSONL for matches,
-    // else arrays of the numbers.
+    // omvik info's exit status and text, as --format `format` writes it;
+    // raised where info writes nothing, warned of where it said more.
+    py::tuple info(const std::string& format, bool check) {
+        std::string text;
+        SaidLines said;
+        int status = 0;
+        {
+            py::gil_scoped_release release;
+            status = opened_->info(format, check, text, said);
+        }
+        if (text.empty()) raise(database_error, said);
+        warn_of(said);
+        return py::make_tuple(status, py::str(text));
+    }
+
+    // The records of `mode` ("graphs" or "count") for the query of `text`,
+    // as arrays of their numbers, and the query's --stats line.
     py::object answer(const std::string& text, const std::string& mode, bool unique, uint64_t max_per_graph,
                       uint64_t limit, double timeout, unsigned threads) {
-        QueryOptions options;
-        options.graphs = mode == "graphs";
-        options.count = mode == "count";
-        options.format = mode == "matches" ? "jsonl" : "tsv";
-        options.unique = unique;
-        options.max_per_graph = max_per_graph;
-        options.limit = limit;
-        options.timeout = timeout;
-        options.threads = std::max(1u, threads);
+        const QueryOptions options = options_of(mode, unique, max_per_graph, limit, timeout, threads);
         std::atomic<bool> interrupt{false};
-        Answer answer = interruptible<Answer>([&] { return opened_->answer(text, options, interrupt); }, interrupt);
-        const std::string records = checked_records(answer);
-        if (options.graphs) return column(record_numbers(records, 1, 1), 1, 0);
-        if (options.count) {
-            const std::vector<int64_t> numbers = record_numbers(records, 1, 2);
-            return py::make_tuple(column(numbers, 2, 0), column(numbers, 2, 1));
-        }
-        return bytes_of(records);
+        StringTarget records;
+        const Answer answer = interruptible<Answer>(
+            [&] {
+                OutputBuffer out(records);
+                LentThreads lent;
+                return opened_->answer(text, options, interrupt, out, lent);
+            },
+            interrupt);
+        raise_failures(answer);
+        const py::str stats(answer.stats);
+        if (options.graphs) return py::make_tuple(column(record_numbers(records.bytes, 1, 1), 1, 0), stats);
+        const std::vector<int64_t> numbers = record_numbers(records.bytes, 1, 2);
+        return py::make_tuple(py::make_tuple(column(numbers, 2, 0), column(numbers, 2, 1)), stats);
+    }
+
+    // The matches of the query of `text`, streamed.
+    std::unique_ptr<MatchStream> matches(const std::string& text, bool unique, uint64_t max_per_graph, uint64_t limit,
+                                         double timeout, unsigned threads) {
+        return std::make_unique<MatchStream>(opened_, text,
+                                             options_of("matches", unique, max_per_graph, limit, timeout, threads));
     }
 
 private:
-    std::unique_ptr<OpenedDatabase> opened_;
+    std::shared_ptr<OpenedDatabase> opened_;
 };
 
 }  // namespace
@@ -239,11 +359,16 @@ PYBIND11_MODULE(_omvik, module) {
     py::class_<Database>(module, "Database")
         .def(py::init<const std::string&, bool, bool, unsigned>())
         .def_property_readonly("path", &Database::path)
-        .def_property_readonly("sharded", &Database::sharded)
-        .def_property_readonly("parts", &Database::parts)
         .def_property_readonly("labels", &Database::labels)
         .def("edge_labels", &Database::edge_labels)
         .def("graph_count", &Database::graph_count)
         .def("graph", &Database::graph)
-        .def("answer", &Database::answer);
+        .def("info", &Database::info)
+        .def("answer", &Database::answer)
+        .def("matches", &Database::matches);
+
+    py::class_<MatchStream>(module, "MatchStream")
+        .def("next_records", &MatchStream::next_records)
+        .def("close", &MatchStream::close)
+        .def_property_readonly("stats", &MatchStream::stats);
 }

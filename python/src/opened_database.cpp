@@ -10,7 +10,9 @@
 #include "engine/io/positioned_stream.h"
 #include "engine/reader/graph_offsets.h"
 #include "engine/verify/candidate_verification.h"
+#include "formats/file_format.h"
 #include "omvik/build/database_build.h"
+#include "omvik/commands/info_report.h"
 #include "omvik/convert/database_source.h"
 #include "omvik/options.h"
 #include "omvik/output/exit_status.h"
@@ -21,6 +23,7 @@
 #include "omvik/query/query_settings.h"
 #include "omvik/shards/manifest.h"
 #include "omvik/shards/sharded_database.h"
+#include "python/src/child_work.h"
 
 namespace omvik::python {
 
@@ -107,13 +110,30 @@ bool graphs_of_smiles(const std::vector<std::string>& smiles, std::vector<GraphD
 }
 
 std::unique_ptr<OpenedDatabase> OpenedDatabase::open(const std::string& path, const OpenSettings& settings,
-                                                     SaidLines& said) {
+                                                     SaidLines& said, const std::atomic<bool>& stop) {
+    // Only a database in another format may need a conversion, whatever it asks.
+    const bool converted = !is_manifest(path) && format_of_file(path) != GraphFormat::text;
+    const OpenSettings as_it_stands{false, false, settings.threads};
+    if (!converted && !settings.rebuild) {
+        SaidLines tried;
+        if (std::unique_ptr<OpenedDatabase> opened = open_here(path, as_it_stands, tried)) return opened;
+        if (!settings.build) {
+            said = std::move(tried);
+            return nullptr;
+        }
+    }
+    const auto prepare = [&](SaidLines& lines) { return open_here(path, settings, lines) != nullptr; };
+    if (run_in_child(prepare, stop, said) != ChildOutcome::done) return nullptr;
+    return open_here(path, as_it_stands, said);
+}
+
+std::unique_ptr<OpenedDatabase> OpenedDatabase::open_here(const std::string& path, const OpenSettings& settings,
+                                                          SaidLines& said) {
     const Reporter report = gathering(said);
     auto opened = std::make_unique<OpenedDatabase>();
     opened->path_ = path;
     const QueryOptions asked = query_options(path, settings.build || settings.rebuild, settings.threads);
     if (is_manifest(path)) {
-        opened->sharded_ = true;
         Manifest manifest;
         std::vector<std::size_t> numbers;
         if (!open_manifest(path, "", report, manifest) || !select_shards(manifest, -1, report, numbers) ||
@@ -224,8 +244,16 @@ bool OpenedDatabase::graph(int64_t number, GraphData& graph, SaidLines& said) {
     return false;
 }
 
+int OpenedDatabase::info(const std::string& format, bool check, std::string& text, SaidLines& said) const {
+    InfoOptions options;
+    options.db = path_;
+    options.format = format;
+    options.check = check;
+    return info_report(options, gathering(said), text);
+}
+
 Answer OpenedDatabase::answer(const std::string& query_text, const QueryOptions& options,
-                              const std::atomic<bool>& interrupt) {
+                              const std::atomic<bool>& interrupt, OutputBuffer& records, RunThreads& threads) {
     Answer answer;
     const Reporter report = gathering(answer.said);
     // Read with a copy of the first part's labels: a label the database has
@@ -247,6 +275,7 @@ Answer OpenedDatabase::answer(const std::string& query_text, const QueryOptions&
 
     RunSettings settings = run_settings_of(options);
     settings.interrupt = &interrupt;
+    settings.lent_threads = &threads;
 
     std::unique_lock<std::mutex> relabelling(mutex_, std::defer_lock);
     RunInputs inputs{{}, &queries};
@@ -257,13 +286,14 @@ Answer OpenedDatabase::answer(const std::string& query_text, const QueryOptions&
         }
         inputs.parts.push_back(part.get());
     }
-    StringTarget target;
     ExitStatus status;
+    StringTarget stats;
     {
-        OutputBuffer out(target);
-        answer_queries(inputs, settings, out, nullptr, report, status, {});
+        OutputBuffer stats_line(stats);
+        answer_queries(inputs, settings, records, &stats_line, report, status, {});
     }
-    answer.records = std::move(target.bytes);
+    records.flush();
+    answer.stats = std::move(stats.bytes);
     answer.status = status.code();
     if (answer.status == ExitStatus::kFailed) answer.failure = Answer::Failure::database;
     answer.timed_out = status.any_timed_out();

@@ -14,8 +14,10 @@
 #include <utility>
 #include <vector>
 
+#include "engine/io/output_buffer.h"
 #include "omvik/options.h"
 #include "omvik/query/database_part.h"
+#include "omvik/query/run_threads.h"
 
 namespace omvik::python {
 
@@ -53,18 +55,20 @@ struct Answer {
     Failure failure = Failure::none;
     int status = 0;        // the command's exit status
     bool timed_out = false;
-    std::string records;   // as the command writes them
+    std::string stats;     // the query's --stats line, where it was answered
     SaidLines said;
 };
 
 class OpenedDatabase {
 public:
-    // Null after a failure said into `said`.
-    static std::unique_ptr<OpenedDatabase> open(const std::string& path, const OpenSettings& settings, SaidLines& said);
+    // Null after a failure said into `said`, or once `stop` was set. What
+    // must be written first (a conversion, an index) is written by a child
+    // process, which `stop` kills; a database that answers as it stands
+    // opens without one.
+    static std::unique_ptr<OpenedDatabase> open(const std::string& path, const OpenSettings& settings, SaidLines& said,
+                                                const std::atomic<bool>& stop);
 
     const std::string& path() const { return path_; }
-    bool sharded() const { return sharded_; }
-    std::size_t parts() const { return parts_.size(); }
     // The label texts of the database, in byte order.
     std::vector<std::string> labels() const;
     // Finds where each graph begins where the sidecar did not say.
@@ -76,18 +80,26 @@ public:
     // failure said into `said`.
     bool graph(int64_t number, GraphData& graph, SaidLines& said);
 
-    // The one query graph of `query_text` (the text format) answered as
-    // omvik query answers with `options` (those that shape the records and
-    // how it runs; the database is this one). `interrupt` ends the answer
-    // early when set.
-    Answer answer(const std::string& query_text, const QueryOptions& options, const std::atomic<bool>& interrupt);
+    // What omvik info --format `format` says of the database (--check when
+    // `check`) into `text`, its problems into `said`; the command's exit
+    // status. `text` stays empty where info writes nothing.
+    int info(const std::string& format, bool check, std::string& text, SaidLines& said) const;
+
+    // The one query graph of `query_text` (the text format) answered into
+    // `records` as omvik query answers with `options` (those that shape the
+    // records and how it runs; the database is this one), on `threads`.
+    // `interrupt` ends the answer early when set.
+    Answer answer(const std::string& query_text, const QueryOptions& options, const std::atomic<bool>& interrupt,
+                  OutputBuffer& records, RunThreads& threads);
 
 private:
+    // Opens the database in this process, writing what `settings` allow.
+    static std::unique_ptr<OpenedDatabase> open_here(const std::string& path, const OpenSettings& settings,
+                                                     SaidLines& said);
     // Each part's offsets found where missing, once for every caller.
     void find_offsets();
 
     std::string path_;
-    bool sharded_ = false;
     std::vector<std::unique_ptr<DatabasePart>> parts_;
     // Held over the answers of a database of several parts, whose queries
     // are relabelled in the parts; and while offsets are found.

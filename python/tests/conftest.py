@@ -1,9 +1,12 @@
 """Fixtures of the module's tests: the built omvik program to compare with,
 the sample data, and small databases in a scratch folder."""
 
+import contextlib
 import os
 import shutil
+import signal
 import subprocess
+import threading
 from pathlib import Path
 
 import pytest
@@ -74,3 +77,14 @@ def endless(tmp_path):
     20 nodes in a complete graph of 30."""
     db = write_text_database(tmp_path / "complete.txt", [complete_graph(30)])
     return omvik.Database(db), path_graph(20)
+
+
+@contextlib.contextmanager
+def interrupted_after(seconds):
+    """Ctrl-C delivered to this process `seconds` into the block."""
+    timer = threading.Timer(seconds, os.kill, (os.getpid(), signal.SIGINT))
+    timer.start()
+    try:
+        yield
+    finally:
+        timer.cancel()

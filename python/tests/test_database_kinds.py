@@ -19,7 +19,7 @@ def test_manifest_answers_as_the_whole_database(sample_databases, molecules, tmp
     sharded = omvik.Database(tmp_path / "shards" / "manifest.tsv")
     assert len(sharded) == len(molecules)
     assert sharded.labels == molecules.labels
-    assert repr(sharded).endswith(": 2000 graphs, 23 labels, 3 shards>")
+    assert repr(sharded).startswith(f"<omvik.Database {tmp_path / 'shards' / 'manifest.tsv'}: 3 shards, 2,000 graphs, ")
     for query in QUERIES:
         for jobs in (1, 3):
             assert list(sharded.matches(query, jobs=jobs)) == list(molecules.matches(query))

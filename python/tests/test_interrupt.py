@@ -1,13 +1,12 @@
 """A long query stops at its timeout or at Ctrl-C, and lets other Python
 threads run meanwhile."""
 
-import os
-import signal
 import threading
 
 import pytest
 
 import omvik
+from conftest import interrupted_after
 
 
 def test_timeout_stops_the_query(endless):
@@ -19,14 +18,9 @@ def test_timeout_stops_the_query(endless):
 
 def test_keyboard_interrupt_stops_the_query(endless):
     db, query = endless
-    timer = threading.Timer(0.2, os.kill, (os.getpid(), signal.SIGINT))
-    timer.start()
-    try:
-        # The timeout only keeps a failing test from hanging.
-        with pytest.raises(KeyboardInterrupt):
-            db.counts(query, timeout=60, jobs=2)
-    finally:
-        timer.cancel()
+    # The timeout only keeps a failing test from hanging.
+    with pytest.raises(KeyboardInterrupt), interrupted_after(0.2):
+        db.counts(query, timeout=60, jobs=2)
     assert db.graphs(omvik.Graph(["A", "A"], [(0, 1)])).tolist() == [0]
 
 
