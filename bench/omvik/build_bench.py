@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Times `omvik build -j 15` and `-j 1` against `omvik_console -b`, in turn.
 
-usage: build_bench.py BUILD_DIR [ROUNDS]
+usage: build_bench.py BUILD_DIR [ROUNDS [BEFORE_BUILD_DIR]]
 
 Databases: synth_10k, and molecules_small repeated ten times (one graph file
 of ten copies), copied to a scratch folder. Each round runs the three
@@ -9,11 +9,14 @@ builds one after the other, each on a copy of its own, so that the machine's
 load at that moment falls on all three alike. Prints per database the
 median whole-process wall time and peak resident memory (/usr/bin/time) of
 each, the console's time over omvik's, the peak of -j 15 over that of -j 1,
-and whether every index of omvik is byte for byte the console's."""
+and whether every index of omvik is byte for byte the console's. Given
+BEFORE_BUILD_DIR, the omvik built there runs in the same rounds too, so that
+a change is measured side by side under the same load."""
 import filecmp, os, shutil, statistics, subprocess, sys, tempfile, time
 
 build = os.path.abspath(sys.argv[1])
 rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 9
+before = os.path.join(os.path.abspath(sys.argv[3]), "omvik") if len(sys.argv) > 3 else None
 data = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "shared", "data")
 omvik = os.path.join(build, "omvik")
 console = os.path.join(build, "omvik_console")
@@ -44,6 +47,9 @@ builders = {
     "omvik -j 1": lambda db: [omvik, "build", "-q", "-j", "1", db],
     "console -b": lambda db: [console, "-b", db],
 }
+if before:
+    builders["before -j 15"] = lambda db: [before, "build", "-q", "-j", "15", db]
+    builders["before -j 1"] = lambda db: [before, "build", "-q", "-j", "1", db]
 
 print(f"rounds: {rounds}")
 print("database\tbuilder\tmedian_s\tpeak_MB")
@@ -72,4 +78,8 @@ for name in ("synth_10k", "mol10"):
           f"console/omvik -j 1 {median['console -b'] / median['omvik -j 1']:.2f}x\t"
           f"peak -j 15 / -j 1 {peak['omvik -j 15'] / peak['omvik -j 1']:.2f} (largest of each)\t"
           f"index bytes {'identical' if same else 'DIFFER'}")
+    if before:
+        print(f"{name}\tbefore: console/omvik -j 1 {median['console -b'] / median['before -j 1']:.2f}x\t"
+              f"peak -j 15 / -j 1 {peak['before -j 15'] / peak['before -j 1']:.2f}\t"
+              f"-j 15 time after/before {median['omvik -j 15'] / median['before -j 15']:.2f}")
 shutil.rmtree(scratch)
