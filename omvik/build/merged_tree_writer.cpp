@@ -318,7 +318,8 @@ Problem write_merged_tree(ReplacingFile& file, uint64_t offset, const std::vecto
     const unsigned workers = std::max(threads, 1u);
     try {
         Plan plan;
-        for (uint32_t t = 0; t < trees.size(); ++t) plan.members.push_back({FrozenTree::label(trees[t].root), t, trees[t].root});
+        for (uint32_t t = 0; t < trees.size(); ++t)
+            plan.members.push_back({FrozenTree::label(trees[t].root), t, trees[t].root});
         plan.pieces.push_back({0, plan.members.size()});
         std::vector<MergeWalker> walkers(workers, MergeWalker(trees));
         MergeWalker& walker = walkers.front();
