@@ -43,13 +43,14 @@ Problem index_graphs(GraphReader& reader, Tree& tree, Indexed indexed) {
 // Writes the index of `labels` and `tree` as `index_file`, through an
 // unnamed temporary flushed and renamed into place (`options` say how). No
 // problem, or what went wrong; an earlier index file is then left as it was.
+// `places`, when given, notes where each record went (see write_index).
 template <class Tree>
 Problem write_index_file(const std::string& index_file, LabelMap& labels, Tree& tree,
-                         ReplaceOptions options = ReplaceOptions()) {
+                         ReplaceOptions options = ReplaceOptions(), PreorderPlaces* places = nullptr) {
     try {
         omvik::BasicOMVKIndex<Tree> index(labels, tree);
         return omvik::write_replacing(
-            index_file, [&](omvik::OutputBuffer& out) { omvik::write_index(out, index); }, std::move(options));
+            index_file, [&](omvik::OutputBuffer& out) { omvik::write_index(out, index, places); }, std::move(options));
     } catch (const std::bad_alloc&) {
         return {"out of memory writing it", {}};
     }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/indexing/node_record.h"
+#include "engine/indexing/preorder_places.h"
 #include "engine/io/output_buffer.h"
 #include "engine/reader/label_map.h"
 
@@ -31,6 +32,14 @@ inline void write_dictionary(OutputBuffer& out, const LabelMap& labels) {
     }
 }
 
+// Where the first node record of an index of `labels` lies: after the
+// dictionary and the reserved word.
+inline uint64_t first_record_offset(const LabelMap& labels) {
+    uint64_t bytes = 2 * index_format::kCountWidth;
+    for (const auto& entry : labels.ids) bytes += entry.first.size() + 1 + index_format::kIdWidth;
+    return bytes;
+}
+
 // Label, child count, then the node's per-graph entries.
 template <class Node>
 void write_node_record(OutputBuffer& out, const Node& node) {
@@ -39,14 +48,16 @@ void write_node_record(OutputBuffer& out, const Node& node) {
 }
 
 // The record of `top` and of every node below it, in pre-order, children in
-// list order. Iterative, so a deep tree cannot exhaust the call stack.
+// list order, noted in `places` when given. Iterative, so a deep tree cannot
+// exhaust the call stack.
 template <class Node>
-void write_subtree(OutputBuffer& out, const Node& top) {
+void write_subtree(OutputBuffer& out, const Node& top, PreorderPlaces* places = nullptr) {
     std::vector<const Node*> pending{&top};
     while (!pending.empty()) {
         const Node* node = pending.back();
         pending.pop_back();
         write_node_record(out, *node);
+        if (places) places->note(node->child_count, node->graphs_infos.size());
         std::size_t first_child_at = pending.size();
         for (const Node* child = node->first_child; child; child = child->next_sibling) pending.push_back(child);
         std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(first_child_at), pending.end());
@@ -54,15 +65,16 @@ void write_subtree(OutputBuffer& out, const Node& top) {
 }
 
 template <class Tree>
-void write_tree(OutputBuffer& out, const Tree& tree) {
+void write_tree(OutputBuffer& out, const Tree& tree, PreorderPlaces* places = nullptr) {
     out.put_u64(tree.reserved);
-    if (tree.root) write_subtree(out, *tree.root);
+    if (tree.root) write_subtree(out, *tree.root, places);
 }
 
+// `places`, when given, starts at first_record_offset(index.labels).
 template <class Tree>
-void write_index(OutputBuffer& out, const BasicOMVKIndex<Tree>& index) {
+void write_index(OutputBuffer& out, const BasicOMVKIndex<Tree>& index, PreorderPlaces* places = nullptr) {
     write_dictionary(out, index.labels);
-    write_tree(out, index.tree);
+    write_tree(out, index.tree, places);
 }
 
 }  // namespace omvik

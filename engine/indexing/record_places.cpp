@@ -43,11 +43,15 @@ bool RecordPlaces::encode(std::string& out, std::vector<uint64_t>& block_sums) c
     const auto append_row = [this](std::size_t i, std::string& into) {
         IndexRecord record;
         if (!get(i, record)) return false;
-        index_format::append_le(into, record.offset, 8);
-        index_format::append_le(into, record.subtree_end, 4);
-        index_format::append_le(into, record.entries_ascend ? kEntriesAscend : 0, 1);
+        // One append a row: a table holds a row for every path.
+        unsigned char row[kRecordWidth];
+        index_format::encode_le(row, record.offset, 8);
+        index_format::encode_le(row + 8, record.subtree_end, 4);
+        row[12] = record.entries_ascend ? kEntriesAscend : 0;
+        into.append(reinterpret_cast<const char*>(row), sizeof row);
         return true;
     };
+    out.reserve(out.size() + count_ * kRecordWidth);
     return CheckedBlocks::encode(out, count_, kRecordWidth, kRecordsPerBlock, append_row, block_sums);
 }
 

@@ -2,12 +2,15 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <utility>
 
 #include "engine/indexing/byte_checksum.h"
 #include "engine/indexing/index_format.h"
+#include "engine/io/fd_io.h"
+#include "engine/io/file_descriptor.h"
 #include "engine/io/input_file.h"
 #include "engine/io/mapped_file.h"
 #include "engine/io/positioned_stream.h"
@@ -49,17 +52,32 @@ std::string sidecar_bytes(const IndexSidecar& sidecar) {
 
 namespace {
 
+// Whether the files open on `a` and `b`, both `size` bytes long, hold the
+// same bytes. Read a block at a time: mapping two whole indexes would make
+// them part of the build's peak memory.
+bool same_bytes(int a, int b, uint64_t size) {
+    constexpr std::size_t kBlock = std::size_t{1} << 20;
+    std::vector<char> ours(kBlock), theirs(kBlock);
+    for (uint64_t at = 0; at < size; at += kBlock) {
+        const auto want = static_cast<std::size_t>(std::min<uint64_t>(kBlock, size - at));
+        if (pread_fully(a, ours.data(), want, at) != static_cast<long>(want) ||
+            pread_fully(b, theirs.data(), want, at) != static_cast<long>(want) ||
+            std::memcmp(ours.data(), theirs.data(), want) != 0)
+            return false;
+    }
+    return true;
+}
+
 // The stamp of the index standing as `index_file` when its bytes are those
 // of the index open on `fd` and it is another file; size 0 otherwise.
 FileStamp same_index_standing(const std::string& index_file, int fd) {
     struct stat mine, standing;
-    MappedFile old_file, new_file;
+    InputFailure failure;
+    const FileDescriptor old_file(open_regular_file(index_file, failure));
     FileStamp stamp;
-    if (::fstat(fd, &mine) != 0 || ::stat(index_file.c_str(), &standing) != 0 ||
+    if (!old_file.is_open() || ::fstat(fd, &mine) != 0 || ::fstat(old_file.get(), &standing) != 0 ||
         (mine.st_dev == standing.st_dev && mine.st_ino == standing.st_ino) || mine.st_size != standing.st_size ||
-        old_file.open(index_file, false).outcome != MappedFile::Outcome::mapped ||
-        new_file.map(fd, false).outcome != MappedFile::Outcome::mapped || old_file.size() != new_file.size() ||
-        std::memcmp(old_file.data(), new_file.data(), new_file.size()) != 0 || !stamp_of(index_file, stamp))
+        !same_bytes(fd, old_file.get(), static_cast<uint64_t>(mine.st_size)) || !stamp_of(index_file, stamp))
         return {};
     return stamp;
 }

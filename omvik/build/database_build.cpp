@@ -16,6 +16,7 @@
 #include "engine/paths/ocp_tree.h"
 #include "engine/query/edge_triples.h"
 #include "engine/query/index_sidecar.h"
+#include "engine/reader/graph_offsets.h"
 #include "omvik/build/parallel_build.h"
 #include "omvik/output/elapsed_seconds.h"
 #include "omvik/output/human_numbers.h"
@@ -38,15 +39,15 @@ struct BuiltIndex {
 };
 
 // Writes the sidecar of the index open on `fd`, complete and about to be
-// renamed into place, from what the build knows of it (`known`; null: read
-// from the files).
-using SidecarStep = std::function<void(int fd, IndexSidecar* known)>;
+// renamed into place, from what the build knows of it.
+using SidecarStep = std::function<void(int fd, IndexSidecar places)>;
 
-// The index written through `step`: its sidecar stands before it does.
-ReplaceOptions sidecar_first(const SidecarStep& step, IndexSidecar* known) {
+// The index written through `step`, `places()` being what the build knows
+// of it once it is complete: its sidecar stands before it does.
+ReplaceOptions sidecar_first(const SidecarStep& step, std::function<IndexSidecar()> places) {
     ReplaceOptions options;
-    options.before_rename = [&step, known](int fd) {
-        step(fd, known);
+    options.before_rename = [&step, places = std::move(places)](int fd) {
+        step(fd, places());
         return Problem{};
     };
     return options;
@@ -67,14 +68,12 @@ bool build_in_parallel(const BuildOptions& options, int db_fd, ProgressLine& pro
     if (!parallel.undeclared.check(options.db, options.strict, report, "no index was written")) return true;
     const std::string index_file = options.db + ".index";
     // The places are complete once the index is: when it is about to be renamed.
-    IndexSidecar places;
-    ReplaceOptions replace = sidecar_first(sidecar, &places);
-    replace.before_rename = [&, step = std::move(replace.before_rename)](int fd) {
-        places.graph_offsets = std::move(parallel.graph_offsets);
-        places.records = std::move(parallel.records);
-        return step(fd);
-    };
-    Problem problem = parallel.write(index_file, std::move(replace));
+    Problem problem = parallel.write(index_file, sidecar_first(sidecar, [&parallel] {
+                                         IndexSidecar places;
+                                         places.graph_offsets = std::move(parallel.graph_offsets);
+                                         places.records = std::move(parallel.records);
+                                         return places;
+                                     }));
     if (problem) {
         report.problem(index_file, problem.text() + "; any earlier index is left as it was");
         return true;
@@ -85,14 +84,16 @@ bool build_in_parallel(const BuildOptions& options, int db_fd, ProgressLine& pro
 }
 
 // The serial build; true when the index was written.
-bool build_alone(const BuildOptions& options, std::istream& db, uint64_t total_bytes, ProgressLine& progress,
+bool build_alone(const BuildOptions& options, int db_fd, uint64_t total_bytes, ProgressLine& progress,
                  const Reporter& report, BuiltIndex& figures, const SidecarStep& sidecar) {
-
+    PositionedStream db(db_fd);
     LabelMap labels;
     GraphReader_gff reader(labels, db);
     OCPTree tree;
     UndeclaredEdges undeclared;
+    std::vector<uint64_t> offsets;  // of the graphs read
     Problem problem = index_graphs<OCPTree, MstlGAllPathListener, MstlGraphVisitor>(reader, tree, [&](int32_t graph) {
+        offsets.push_back(reader.header_offset());
         undeclared.after_graph(reader, graph);
         if (progress.due())
             progress.update(reading_progress_text(static_cast<uint64_t>(graph) + 1, reader.bytes_read(), total_bytes,
@@ -111,13 +112,28 @@ bool build_alone(const BuildOptions& options, std::istream& db, uint64_t total_b
     if (!stop.empty()) report.problem(options.db, stop + "; indexed as far as it was read (--partial)");
     if (!undeclared.check(options.db, options.strict, report, "no index was written")) return false;
 
+    // Read whole, the graphs are those a scan finds; read in part, the scan
+    // still finds every graph it can skip past.
+    if (!stop.empty()) {
+        PositionedStream again(db_fd);
+        offsets = graph_offsets(again);
+    }
     const std::string index_file = options.db + ".index";
-    problem = write_index_file(index_file, labels, tree, sidecar_first(sidecar, nullptr));
+    PreorderPlaces records(first_record_offset(labels));
+    uint64_t record_count = 0;
+    problem = write_index_file(index_file, labels, tree, sidecar_first(sidecar, [&] {
+                                   IndexSidecar places;
+                                   places.graph_offsets = std::move(offsets);
+                                   std::vector<IndexRecord> noted = records.take();
+                                   record_count = noted.size();
+                                   places.records = std::move(noted);
+                                   return places;
+                               }), &records);
     if (problem) {
         report.problem(index_file, problem.text() + "; any earlier index is left as it was");
         return false;
     }
-    figures = {static_cast<uint64_t>(reader.next_graph), labels.ids.size(), count_nodes_below(tree.root)};
+    figures = {static_cast<uint64_t>(reader.next_graph), labels.ids.size(), record_count - 1};
     return true;
 }
 
@@ -135,7 +151,6 @@ bool build_database_index(const BuildOptions& options, const Reporter& outer, bo
         outer.problem(options.db, failure.detail.empty() ? "cannot examine it" : failure.detail);
         return false;
     }
-    PositionedStream db(db_fd.get());
     TripleCountJob triple_count(db_fd.get(), options.threads > 1);
     ProgressLine progress(STDERR_FILENO, options.progress.wanted());
     const Reporter report = outer.with_progress(&progress);
@@ -143,11 +158,7 @@ bool build_database_index(const BuildOptions& options, const Reporter& outer, bo
     // Held from the sidecar's writing until the index is in place: another
     // build's pair does not come between, and a query opens one whole pair.
     FolderLock publishing;
-    const SidecarStep sidecar = [&](int fd, IndexSidecar* known) {
-        // What the parallel build knows already is not read again.
-        IndexSidecar found;
-        if (!known && (sidecar_problem = find_sidecar_places(found, db_fd.get(), fd))) return;
-        IndexSidecar& places = known ? *known : found;
+    const SidecarStep sidecar = [&](int fd, IndexSidecar places) {
         places.database = database;
         EdgeTripleCounts triples;
         const TripleCounting counting = triple_count.take(triples);
@@ -158,7 +169,7 @@ bool build_database_index(const BuildOptions& options, const Reporter& outer, bo
     bool built = false;
     BuiltIndex figures;
     if (!(options.threads > 1 && build_in_parallel(options, db_fd.get(), progress, report, built, figures, sidecar)))
-        built = build_alone(options, db, database.size, progress, report, figures, sidecar);
+        built = build_alone(options, db_fd.get(), database.size, progress, report, figures, sidecar);
     publishing = FolderLock();
     if (!built) return false;
 

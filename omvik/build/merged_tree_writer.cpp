@@ -12,6 +12,7 @@
 #include "engine/indexing/index_format.h"
 #include "engine/indexing/node_record.h"
 #include "engine/io/output_buffer.h"
+#include "omvik/build/frozen_tree.h"
 
 namespace omvik {
 
@@ -32,12 +33,12 @@ constexpr uint64_t kPiecesPerThread = 2;
 struct Member {
     int32_t label;
     uint32_t tree;
-    const OCPTreeNode* node;
+    const unsigned char* node;  // in a FrozenTree
 };
 
 uint64_t entries_of(const Member* first, const Member* last) {
     uint64_t entries = 0;
-    for (const Member* member = first; member != last; ++member) entries += member->node->graphs_infos.size();
+    for (const Member* member = first; member != last; ++member) entries += FrozenTree::entry_count(member->node);
     return entries;
 }
 
@@ -54,8 +55,9 @@ public:
         std::vector<Member>& list = below_[depth];
         list.clear();
         for (const Member* member = first; member != last; ++member)
-            for (const OCPTreeNode* child = member->node->first_child; child; child = child->next_sibling)
-                list.push_back({global_label(member->tree, child->label), member->tree, child});
+            for (const unsigned char* child = FrozenTree::first_child(member->node); child;
+                 child = FrozenTree::next_sibling(member->node, child))
+                list.push_back({global_label(member->tree, FrozenTree::label(child)), member->tree, child});
         // A merged node has one member per tree at most: the order is total.
         std::sort(list.begin(), list.end(), [](const Member& a, const Member& b) {
             return a.label != b.label ? a.label < b.label : a.tree < b.tree;
@@ -222,19 +224,9 @@ private:
     uint64_t offset;
     uint64_t ordinal;
 
-    // Entries go through a small block of their own: most of the index's
-    // bytes are entries.
-    void put_entries(const OCPTNGraphsInfos& infos, std::size_t from, std::size_t to) {
-        constexpr std::size_t kBlockEntries = 256;
-        unsigned char block[kBlockEntries * kGraphEntry];
-        while (from < to) {
-            const std::size_t count = std::min(to - from, kBlockEntries);
-            unsigned char* at = block;
-            for (std::size_t i = from; i < from + count; ++i, at += kGraphEntry)
-                encode_graph_entry(at, infos.graph(i), infos.count(i));
-            out.put(block, count * kGraphEntry);
-            from += count;
-        }
+    // Entries [from, to) of `node`, frozen as the index holds them.
+    void put_entries(const unsigned char* node, std::size_t from, std::size_t to) {
+        out.put(FrozenTree::entries(node) + from * kGraphEntry, (to - from) * kGraphEntry);
     }
 
     // The members' entries in ascending graph order. Each member's entries
@@ -244,22 +236,23 @@ private:
     void put_entries_merged(const Member* first, const Member* last) {
         heads.clear();
         for (const Member* member = first; member != last; ++member)
-            if (!member->node->graphs_infos.empty())
-                heads.push_back({member->node->graphs_infos.graph(0), &member->node->graphs_infos, 0});
+            if (FrozenTree::entry_count(member->node) > 0)
+                heads.push_back({FrozenTree::graph(member->node, 0), member->node, 0});
         std::sort(heads.begin(), heads.end(), [](const Head& a, const Head& b) { return a.graph < b.graph; });
         // heads[front..] stay in ascending order of their next graph.
         for (std::size_t front = 0; front < heads.size();) {
             Head& lowest = heads[front];
             const int32_t others = front + 1 < heads.size() ? heads[front + 1].graph : INT32_MAX;
+            const std::size_t entries = FrozenTree::entry_count(lowest.node);
             std::size_t end = lowest.at;
-            while (end < lowest.infos->size() && lowest.infos->graph(end) < others) ++end;
-            put_entries(*lowest.infos, lowest.at, end);
-            if (end == lowest.infos->size()) {
+            while (end < entries && FrozenTree::graph(lowest.node, end) < others) ++end;
+            put_entries(lowest.node, lowest.at, end);
+            if (end == entries) {
                 ++front;
                 continue;
             }
             lowest.at = end;
-            lowest.graph = lowest.infos->graph(end);
+            lowest.graph = FrozenTree::graph(lowest.node, end);
             for (std::size_t i = front; i + 1 < heads.size() && heads[i + 1].graph < heads[i].graph; ++i)
                 std::swap(heads[i], heads[i + 1]);
         }
@@ -268,7 +261,7 @@ private:
     // A member's next entry.
     struct Head {
         int32_t graph;
-        const OCPTNGraphsInfos* infos;
+        const unsigned char* node;
         std::size_t at;
     };
     std::vector<Head> heads;  // scratch
@@ -325,7 +318,8 @@ Problem write_merged_tree(ReplacingFile& file, uint64_t offset, const std::vecto
     const unsigned workers = std::max(threads, 1u);
     try {
         Plan plan;
-        for (uint32_t t = 0; t < trees.size(); ++t) plan.members.push_back({trees[t].root->label, t, trees[t].root});
+        for (uint32_t t = 0; t < trees.size(); ++t)
+            plan.members.push_back({FrozenTree::label(trees[t].root), t, trees[t].root});
         plan.pieces.push_back({0, plan.members.size()});
         std::vector<MergeWalker> walkers(workers, MergeWalker(trees));
         MergeWalker& walker = walkers.front();

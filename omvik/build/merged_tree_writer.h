@@ -10,15 +10,14 @@
 #include "engine/indexing/record_places.h"
 #include "engine/io/problem.h"
 #include "engine/io/replacing_file.h"
-#include "engine/paths/ocp_tree.h"
 
 namespace omvik {
 
-// One thread's tree, with the global id of each of its own label ids. No
-// graph is in two trees.
+// A tree of one thread, frozen, with the global id of each of that
+// thread's own label ids. No graph is in two trees.
 struct ThreadTree {
-    const OCPTreeNode* root;
-    const std::vector<int32_t>* global_label;  // by the tree's own label id
+    const unsigned char* root;                 // of a FrozenTree
+    const std::vector<int32_t>* global_label;  // by the thread's own label id
 };
 
 // Writes every node record of the merged tree of `trees` (at least one) in

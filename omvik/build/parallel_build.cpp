@@ -10,6 +10,7 @@
 #include <functional>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -27,6 +28,7 @@
 #include "engine/paths/ocp_tree.h"
 #include "engine/reader/graph_offsets.h"
 #include "engine/reader/label_map.h"
+#include "omvik/build/frozen_tree.h"
 #include "omvik/build/merged_tree_writer.h"
 #include "omvik/output/progress_line.h"
 
@@ -55,11 +57,12 @@ struct Arrival {
     int32_t first_id;
 };
 
-// One thread's share: the chunks it took, read into one tree with label ids
-// of its own.
+// One thread's share: the chunks it took, each read into a tree that is
+// frozen once the chunk is read, with label ids of its own.
 struct Share {
     LabelMap labels;
-    OCPTree tree;
+    OCPTree tree;                       // of the chunk being read
+    std::vector<FrozenTree> frozen;     // of the chunks read, in the order read
     std::vector<Arrival> arrivals;      // in graph order
     std::vector<int32_t> global_label;  // by local label id
     // The graph being indexed, while a chunk is read: where memory ran out
@@ -180,18 +183,29 @@ bool index_chunk(std::istream& in, Chunk& chunk, Share& share, MstlGraphVisitor&
 }
 
 // Takes chunks until none is left or one does not read cleanly, calling
-// `after_chunk` after each.
+// `after_chunk` after each. Each chunk is read into a tree of its own, frozen
+// once the chunk is read: the threads' trees repeat most paths, and held as
+// nodes until the merge they would take several times the memory of one
+// tree of all the graphs.
 void index_chunks(Share& share, ChunkQueue& queue, const std::function<void()>& after_chunk) {
     try {
         PositionedStream in(queue.db);
-        // One listener for all the chunks: it remembers the tree's nodes.
-        MstlGAllPathListener listener;
-        MstlGraphVisitor visitor(&listener);
-        visitor.listener->tree = &share.tree;
         std::size_t c = 0;
         while (!queue.stop && queue.take(c)) {
             Chunk& chunk = queue.chunks[c];
-            if (chunk.first != chunk.end && !index_chunk(in, chunk, share, visitor, queue)) queue.stop = true;
+            if (chunk.first != chunk.end) {
+                // A listener per tree: it remembers the tree's nodes.
+                MstlGAllPathListener listener;
+                MstlGraphVisitor visitor(&listener);
+                visitor.listener->tree = &share.tree;
+                std::optional<FrozenTree> frozen;
+                if (index_chunk(in, chunk, share, visitor, queue)) frozen = FrozenTree::of(*share.tree.root);
+                if (frozen)
+                    share.frozen.push_back(std::move(*frozen));
+                else
+                    queue.stop = true;
+                share.tree.reset_root();
+            }
             after_chunk();
         }
     } catch (const std::bad_alloc&) {
@@ -239,28 +253,6 @@ struct ParallelBuild::State {
     std::vector<Share> shares;
     LabelMap labels;  // global ids: first appearance over the whole file
     unsigned threads = 0;
-    // Releasing millions of nodes takes about as long as making them: each
-    // tree is released in a thread of its own once nothing reads it.
-    std::vector<std::thread> releasing;
-    bool released = false;
-
-    void start_release() {
-        if (released) return;
-        released = true;
-        try {
-            for (Share& share : shares) releasing.emplace_back([&share] {
-                delete_subtree(share.tree.root);
-                share.tree.root = nullptr;
-            });
-        } catch (const std::system_error&) {
-            // Fewer threads: the trees left go with their shares, in this one.
-        }
-    }
-
-    ~State() {
-        start_release();
-        for (std::thread& thread : releasing) thread.join();
-    }
 };
 
 ParallelBuild::ParallelBuild() = default;
@@ -328,7 +320,10 @@ bool ParallelBuild::read(int db_fd, unsigned threads, ProgressLine& progress) {
             starved = &share;
     if (starved) {
         uint64_t nodes = 0;
-        for (const Share& share : state.shares) nodes += count_nodes_below(share.tree.root);
+        for (const Share& share : state.shares) {
+            nodes += count_nodes_below(share.tree.root);
+            for (const FrozenTree& tree : share.frozen) nodes += tree.nodes_below();
+        }
         problem = out_of_memory_indexing(starved->out_of_memory_at, nodes);
         return true;
     }
@@ -361,11 +356,10 @@ Problem ParallelBuild::write(const std::string& index_file, ReplaceOptions optio
             if (!head.flush()) return file.problem();
         }
         std::vector<ThreadTree> trees;
-        for (const Share& share : state.shares) trees.push_back({share.tree.root, &share.global_label});
+        for (const Share& share : state.shares)
+            for (const FrozenTree& tree : share.frozen) trees.push_back({tree.root(), &share.global_label});
         if (Problem failure = write_merged_tree(file, head_target.offset(), trees, state.threads, records, paths))
             return failure;
-        // While the file reaches the disk.
-        state_->start_release();
         if (!file.commit()) return file.problem();
         return {};
     } catch (const std::bad_alloc&) {

@@ -1,9 +1,10 @@
 #pragma once
 // The index build of omvik with several threads: while one thread scans the
 // file for where its graphs begin, the graphs are handed out in chunks of
-// about equal bytes, in file order; each thread reads and walks the chunks
-// it takes into a tree of its own with labels of its own, and the trees are
-// merged while the index is written, again by several threads. The file is
+// about equal bytes, in file order; each thread reads and walks each chunk
+// it takes into a tree of its own, frozen once the chunk is read, with labels
+// of its own, and the trees are merged while the index is written, again by
+// several threads. The file is
 // byte for byte the one the single-threaded build writes.
 
 #include <cstdint>
@@ -23,7 +24,6 @@ class ProgressLine;
 class ParallelBuild {
 public:
     ParallelBuild();
-    // Releases the threads' trees, each in a thread of its own.
     ~ParallelBuild();
     ParallelBuild(const ParallelBuild&) = delete;
     ParallelBuild& operator=(const ParallelBuild&) = delete;
