@@ -12,7 +12,10 @@ limit, resident in this process, and per process (a new Python that loads
 the library serialized beforehand, reads the query and answers it). omvik:
 the whole `omvik query --graphs` process on every CPU, given the SMILES
 (which starts `omvik-chem` to convert it) and given the query converted
-beforehand to omvik's text; and resident through the Python module
+beforehand to omvik's text (a text query names each atom's label exactly,
+so that one runs on a copy of the file converted with `--atom-label
+element`, where an uncharged atom meets its element at any charge as in
+RDKit); and resident through the Python module
 (`Database(...).graphs(q)`, the query made once by `Graph.from_smiles`).
 Medians per size over ROUNDS interleaved runs of each query, then over the
 queries of the size. Also the bytes of the index's files beside the index."""
@@ -39,6 +42,10 @@ for line in lines:
 with open(db, "w") as f:
     f.writelines(kept)
 subprocess.run([omvik, "build", "-q", db], check=True)
+by_element = os.path.join(scratch, "mols_by_element.smi")
+with open(by_element, "w") as f:
+    f.writelines(kept)
+subprocess.run([omvik, "build", "-q", "--atom-label", "element", by_element], check=True)
 sys.path.insert(0, os.path.join(build, "python"))
 import omvik as omvik_module  # noqa: E402
 
@@ -81,8 +88,8 @@ def fragment(rng, bonds):
                 mol.GetBondWithIdx(i).GetBeginAtomIdx(), mol.GetBondWithIdx(i).GetEndAtomIdx())}), bondsToUse=picked,
                 kekuleSmiles=False, canonical=True)
             query = Chem.MolFromSmiles(smiles)
-            # Neutral atoms only: a charge in a query is matched by RDKit
-            # and not yet by omvik's element labels.
+            # Neutral atoms only, which the copy labelled by element alone
+            # matches as the database labelled with charges does.
             if query is not None and all(a.GetFormalCharge() == 0 and a.GetNumRadicalElectrons() == 0
                                          for a in query.GetAtoms()):
                 return smiles
@@ -90,8 +97,8 @@ def fragment(rng, bonds):
 
 def omvik_graphs(query):
     """The graphs of `query`, a SMILES or ("file", path) of a converted query."""
-    given = ["--smiles", query] if isinstance(query, str) else [query[1]]
-    out = subprocess.run([omvik, "query", db] + given + ["--graphs"], stdout=subprocess.PIPE, text=True).stdout
+    given = [db, "--smiles", query] if isinstance(query, str) else ["--atom-label", "element", by_element, query[1]]
+    out = subprocess.run([omvik, "query"] + given + ["--graphs"], stdout=subprocess.PIPE, text=True).stdout
     return {int(line.split("\t")[1]) for line in out.splitlines()}
 
 
