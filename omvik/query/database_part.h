@@ -78,9 +78,9 @@ struct PartQueries {
 // which it leaves as it is: a label `part` has not seen gets an id beyond
 // its own and finds nothing. A node with a label pattern is labelled by the
 // set of the part's labels it accepts when they are more than one, by that
-// label when one, else by its own label. Needed for every part but the one the queries were read
-// with, and for that one too when any query has a label pattern
-// (any_label_patterns).
+// label when one, else by its own label. Needed for every part but the one
+// the queries were read with, and for that one too when any query has a
+// label pattern (any_label_patterns).
 PartQueries relabel_queries(const std::vector<QueryGraph>& queries, const LabelMap& read_with, const DatabasePart& part);
 
 }  // namespace omvik

@@ -281,7 +281,9 @@ Answer OpenedDatabase::answer(const std::string& query_text, const std::vector<i
         if (found != queries[0].graph->nodes.end() && found->second.label >= 0)
             accept_any_charge(options, node, *texts[static_cast<std::size_t>(found->second.label)], queries[0]);
     }
-    if (options.threads > 1) find_offsets();
+    // Found before any answer reads them, so that none is written while
+    // another answer reads.
+    find_offsets();
 
     RunSettings settings = run_settings_of(options);
     settings.interrupt = &interrupt;

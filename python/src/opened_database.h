@@ -100,7 +100,8 @@ private:
     // Opens the database in this process, writing what `settings` allow.
     static std::unique_ptr<OpenedDatabase> open_here(const std::string& path, const OpenSettings& settings,
                                                      SaidLines& said);
-    // Each part's offsets found where missing, once for every caller.
+    // Each part's offsets found where missing, once for every caller and
+    // before any answer reads them.
     void find_offsets();
 
     std::string path_;
