@@ -120,10 +120,11 @@ class Graph:
             checked.append(pair)
         if not isinstance(name, str):
             raise ValueError(f"a graph's name is a string, found {name!r}")
-        any_charge = tuple(sorted(set(any_charge)))
+        any_charge = tuple(any_charge)
         for node in any_charge:
             if isinstance(node, bool) or not isinstance(node, int) or not 0 <= node < len(labels):
                 raise ValueError(f"any_charge: nodes are numbered from 0 to {len(labels) - 1}, found {node!r}")
+        any_charge = tuple(sorted(set(any_charge)))
         self.labels = labels
         self.edges = tuple(checked)
         self.name = name
@@ -292,7 +293,8 @@ def _streamed_matches(database, stream, records):
         stream.close()
 
 
-def _query_text(query, edge_labels):
+def _query_of(query, edge_labels):
+    """The query's text and its nodes of any charge, as the engine takes them."""
     if not isinstance(query, Graph):
         raise TypeError(f"a query is an omvik.Graph, found {type(query).__name__}")
     if edge_labels not in ("match", "ignore"):
@@ -365,11 +367,12 @@ class Database:
         return Graph._of(self._db.graph(number))
 
     def _answer(self, query, mode, limit, max_per_graph, unique, jobs, timeout, edge_labels):
-        arguments = (*_query_text(query, edge_labels), bool(unique), _count("max_per_graph", max_per_graph),
-                     _count("limit", limit), _seconds(timeout), _jobs(jobs))
+        text, any_charge = _query_of(query, edge_labels)
+        options = (bool(unique), _count("max_per_graph", max_per_graph), _count("limit", limit), _seconds(timeout),
+                   _jobs(jobs))
         if mode == "matches":
-            return self._db.matches(*arguments)
-        answer, self._stats = self._db.answer(*arguments[:2], mode, *arguments[2:])
+            return self._db.matches(text, any_charge, *options)
+        answer, self._stats = self._db.answer(text, any_charge, mode, *options)
         return answer
 
     def matches(self, query, limit=None, max_per_graph=None, unique=False, jobs=None, timeout=None,

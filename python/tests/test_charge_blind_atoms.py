@@ -108,7 +108,7 @@ def test_a_graph_built_by_hand_matches_exactly_unless_asked(chemistry):
         assert db.graphs(query).tolist() == expected, (labels, any_charge)
 
 
-@pytest.mark.parametrize("any_charge", [(3,), (-1,), (True,), ("0",)])
+@pytest.mark.parametrize("any_charge", [(3,), (-1,), (True,), ("0",), (0, "1"), ([0],)])
 def test_any_charge_names_nodes_of_the_graph(any_charge):
     with pytest.raises(ValueError, match="any_charge"):
         omvik.Graph(["C", "O", "N"], [(0, 1)], any_charge=any_charge)
