@@ -89,11 +89,11 @@ void mark_failed(const Manifest& manifest, const std::string& run, std::size_t s
         shard_failure_path(manifest, run, shard), [&](OutputBuffer& out) { out.put(text.data(), text.size()); }, replace);
 }
 
-// Answers `queries` over `part` into shard `shard`'s result of the run,
+// Answers `inputs` (one shard's part) into shard `shard`'s result of the run,
 // under `trailer` with its counts, checksum and status filled in; the exit
 // status.
-int answer_into_result(const Manifest& manifest, std::size_t shard, DatabasePart& part, std::vector<QueryGraph>& queries,
-                       const RunSettings& settings, ShardResultTrailer trailer, const Reporter& report) {
+int answer_into_result(const Manifest& manifest, std::size_t shard, const RunInputs& inputs, const RunSettings& settings,
+                       ShardResultTrailer trailer, const Reporter& report) {
     const std::string path = shard_result_path(manifest, trailer.run, shard);
     if (!make_run_folder(manifest, trailer.run, &report)) return ExitStatus::kFailed;
     // Not flushed to disk: a result a crash spoils has no trailer that fits
@@ -113,7 +113,7 @@ int answer_into_result(const Manifest& manifest, std::size_t shard, DatabasePart
     {
         OutputBuffer records(counted);
         OutputBuffer stats(stats_target);
-        answer_queries(RunInputs{{&part}, &queries}, settings, records, &stats, report, status, {});
+        answer_queries(inputs, settings, records, &stats, report, status, {});
         written = records.flush() && stats.flush();
     }
     if (status.code() == ExitStatus::kFailed) return ExitStatus::kFailed;
@@ -168,12 +168,12 @@ int answer_into_results(const QueryOptions& options, const Manifest& manifest, c
             failed();
             return ExitStatus::kFailed;
         }
-        if (any_label_patterns(queries)) relabel_queries(queries, parts[0]->labels, *parts[0]);
         trailer.shard = shard;
         trailer.queries = queries.size();
         trailer.first_graph = static_cast<uint64_t>(manifest.shards[shard].first_graph);
         trailer.graphs = manifest.shards[shard].graphs;
-        if (answer_into_result(manifest, shard, *parts[0], queries, settings, trailer, report) == ExitStatus::kFailed)
+        if (answer_into_result(manifest, shard, inputs_over(parts, queries, parts[0]->labels), settings, trailer,
+                               report) == ExitStatus::kFailed)
             failed();
     }
     return all_written ? ExitStatus::kFound : ExitStatus::kFailed;

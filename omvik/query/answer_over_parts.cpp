@@ -17,11 +17,7 @@ int answer_over_parts(const QueryOptions& options, const std::vector<std::unique
 
     std::vector<QueryGraph> queries;
     if (!read_query_inputs(options, parts[0]->labels, report, queries)) return ExitStatus::kFailed;
-    RunInputs inputs{{}, &queries};
-    for (const auto& part : parts) {
-        if (part != parts[0] || any_label_patterns(queries)) relabel_queries(queries, parts[0]->labels, *part);
-        inputs.parts.push_back(part.get());
-    }
+    const RunInputs inputs = inputs_over(parts, queries, parts[0]->labels);
 
     AnswerOutput output(options.output, options.stats);
     if (!output.open(report)) return ExitStatus::kFailed;

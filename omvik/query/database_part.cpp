@@ -1,6 +1,8 @@
 #include "omvik/query/database_part.h"
 
 #include <atomic>
+#include <map>
+#include <string_view>
 #include <utility>
 
 #include "engine/io/folder_lock.h"
@@ -176,26 +178,36 @@ void leave_to_exit(std::vector<std::unique_ptr<DatabasePart>> parts) {
     *left = std::move(parts);
 }
 
-void relabel_queries(const std::vector<QueryGraph>& queries, const LabelMap& read_with, DatabasePart& part) {
+PartQueries relabel_queries(const std::vector<QueryGraph>& queries, const LabelMap& read_with, const DatabasePart& part) {
     std::vector<const std::string*> texts(read_with.ids.size());
     for (const auto& [text, id] : read_with.ids) texts[static_cast<std::size_t>(id)] = &text;
-    part.relabelled.clear();
-    part.label_sets.clear();
+    // Numbered as the part's dictionary would number them, without adding
+    // them to it: other answers read it meanwhile.
+    std::map<std::string_view, int> unseen;
+    const auto id_of = [&](const std::string& text) {
+        const auto found = part.labels.ids.find(text);
+        if (found != part.labels.ids.end()) return found->second;
+        return unseen.emplace(text, static_cast<int>(part.labels.ids.size() + unseen.size())).first->second;
+    };
+    PartQueries relabelled;
     for (const QueryGraph& query : queries) {
         auto graph = std::make_unique<MstlGraph>(*query.graph);
         for (auto& entry : graph->nodes) {
             int& label = entry.second.label;
             // A node an edge created has no label in any part.
-            if (label >= 0) label = part.labels.getLabel(std::string_view(*texts[static_cast<std::size_t>(label)]));
+            if (label >= 0) label = id_of(*texts[static_cast<std::size_t>(label)]);
         }
         LabelSets sets;
         for (const NodeLabelPattern& pattern : query.label_patterns) {
             std::vector<int32_t> accepted = accepted_labels(pattern, part.labels);
-            if (accepted.size() > 1) graph->nodes.at(pattern.node).label = sets.label_of(std::move(accepted));
+            int& label = graph->nodes.at(pattern.node).label;
+            if (accepted.size() == 1) label = accepted[0];
+            if (accepted.size() > 1) label = sets.label_of(std::move(accepted));
         }
-        part.relabelled.push_back(std::move(graph));
-        part.label_sets.push_back(std::move(sets));
+        relabelled.relabelled.push_back(std::move(graph));
+        relabelled.label_sets.push_back(std::move(sets));
     }
+    return relabelled;
 }
 
 }  // namespace omvik

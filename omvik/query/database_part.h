@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -35,22 +36,10 @@ struct DatabasePart {
     // How often each graph holds each kind of labelled edge, where the
     // database has edge labels and its build counted them; else not loaded.
     EdgeTriples triples;
-    // The command's queries in this part's label ids, when the queries were
-    // read with another part's labels or have label patterns; empty when
-    // they are searched as read.
-    std::vector<std::unique_ptr<MstlGraph>> relabelled;
-    // Beside each of `relabelled`: the label sets its patterns resolved to
-    // in this part's dictionary, which its set nodes are labelled by.
-    std::vector<LabelSets> label_sets;
-
-    // Query `number` of `queries` as this part's search needs it.
-    MstlGraph& query(const std::vector<QueryGraph>& queries, std::size_t number) const {
-        return relabelled.empty() ? *queries[number].graph : *relabelled[number];
-    }
-    // The label sets of that graph; null when it has none.
-    const LabelSets* query_label_sets(std::size_t number) const {
-        return label_sets.empty() || label_sets[number].empty() ? nullptr : &label_sets[number];
-    }
+    // Held while a query's candidates are found: the filter grows `tree`
+    // and reads `index` and `triples` as it needs them, which answers side
+    // by side must not do at once.
+    std::mutex filtering;
 };
 
 // `db_file` with its index loaded fresh, or built first when `options` ask
@@ -65,12 +54,33 @@ std::unique_ptr<DatabasePart> open_database_part(const std::string& db_file, con
 // now: a process that answers again and again holds one command's parts.
 void leave_to_exit(std::vector<std::unique_ptr<DatabasePart>> parts);
 
-// Gives `part` the queries read with the label ids of `read_with`, in its
-// own ids: a label `part` has not seen gets a new id and finds nothing. A
-// node with a label pattern is labelled by the set of the part's labels it
-// accepts when they are more than one, else by its own label. Needed for
-// every part but the one the queries were read with, and for that one too
-// when any query has a label pattern (any_label_patterns).
-void relabel_queries(const std::vector<QueryGraph>& queries, const LabelMap& read_with, DatabasePart& part);
+// The queries of one answer as one part's search needs them: in the part's
+// label ids, when they were read with another part's labels or have label
+// patterns; empty when the part searches them as read. Each answer holds
+// its own, so that answers over the same parts run side by side.
+struct PartQueries {
+    std::vector<std::unique_ptr<MstlGraph>> relabelled;
+    // Beside each of `relabelled`: the label sets its patterns resolved to
+    // in the part's dictionary, which its set nodes are labelled by.
+    std::vector<LabelSets> label_sets;
+
+    // Query `number` of `queries` as the part's search needs it.
+    MstlGraph& query(const std::vector<QueryGraph>& queries, std::size_t number) const {
+        return relabelled.empty() ? *queries[number].graph : *relabelled[number];
+    }
+    // The label sets of that graph; null when it has none.
+    const LabelSets* query_label_sets(std::size_t number) const {
+        return label_sets.empty() || label_sets[number].empty() ? nullptr : &label_sets[number];
+    }
+};
+
+// The queries read with the label ids of `read_with`, in the ids of `part`,
+// which it leaves as it is: a label `part` has not seen gets an id beyond
+// its own and finds nothing. A node with a label pattern is labelled by the
+// set of the part's labels it accepts when they are more than one, by that
+// label when one, else by its own label. Needed for every part but the one
+// the queries were read with, and for that one too when any query has a
+// label pattern (any_label_patterns).
+PartQueries relabel_queries(const std::vector<QueryGraph>& queries, const LabelMap& read_with, const DatabasePart& part);
 
 }  // namespace omvik

@@ -1,13 +1,16 @@
 #include "omvik/query/query_inputs.h"
 
-#include <map>
-
 #include "formats/element_projection.h"
 #include "formats/file_format.h"
 #include "omvik/convert/chem_helper.h"
 #include "omvik/convert/graph_file_conversion.h"
 
 namespace omvik {
+
+void accept_any_charge(const QueryOptions& options, int node, const std::string& label, QueryGraph& query) {
+    if (options.source.chemistry.atom_label == AtomLabel::element_charge && element_of(label) == label)
+        query.label_patterns.push_back({node, {label}});
+}
 
 namespace {
 
@@ -21,20 +24,14 @@ public:
     std::string text;
 };
 
-// Atoms as a chemist writes them: where labels carry the charge, an atom of
-// queries[from...] written without one accepts its element at any charge,
-// as RDKit matches a query read from SMILES; a charged one only its charge.
+// Each atom of queries[from...], labelled with the ids of `labels`.
 void accept_any_charge(const QueryOptions& options, const LabelMap& labels, std::vector<QueryGraph>& queries,
                        std::size_t from) {
-    if (options.source.chemistry.atom_label != AtomLabel::element_charge) return;
-    std::map<int, const std::string*> uncharged;  // label id -> text, of the labels without a charge
-    for (const auto& [text, id] : labels.ids)
-        if (element_of(text) == text) uncharged.emplace(id, &text);
+    std::vector<const std::string*> texts(labels.ids.size());
+    for (const auto& [text, id] : labels.ids) texts[static_cast<std::size_t>(id)] = &text;
     for (std::size_t q = from; q < queries.size(); ++q)
-        for (const auto& [number, node] : queries[q].graph->nodes) {
-            const auto found = uncharged.find(node.label);
-            if (found != uncharged.end()) queries[q].label_patterns.push_back({number, {*found->second}});
-        }
+        for (const auto& [number, node] : queries[q].graph->nodes)
+            if (node.label >= 0) accept_any_charge(options, number, *texts[static_cast<std::size_t>(node.label)], queries[q]);
 }
 
 ChemRequest query_request(const QueryOptions& options) {

@@ -10,6 +10,7 @@
 // A record that gives no graph fails the command: skipping it would
 // renumber the queries after it.
 
+#include <string>
 #include <vector>
 
 #include "engine/reader/label_map.h"
@@ -18,6 +19,12 @@
 #include "omvik/query/query_files.h"
 
 namespace omvik {
+
+// Atoms as a chemist writes them: where `options` label atoms by element and
+// charge, atom `node` of `query`, labelled `label`, accepts its element at
+// any charge when `label` carries none, as RDKit matches a query read from
+// SMILES; a charged one keeps its charge.
+void accept_any_charge(const QueryOptions& options, int node, const std::string& label, QueryGraph& query);
 
 // Reads them all with `labels`; false when any could not be read, which has
 // been said.

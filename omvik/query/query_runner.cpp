@@ -95,9 +95,9 @@ public:
             limits.cancel = &cancel;
             limits.interrupt = settings_.interrupt;
             // The query graph is shared and only read; its search is this run's own.
-            const MstlGraph& query_graph = part.query(*inputs_.queries, query.number);
+            const MstlGraph& query_graph = inputs_.query(run.part, query.number);
             const QueryGraph& read = (*inputs_.queries)[query.number];
-            FastSearch search(query_graph, &read.edge_labels, part.query_label_sets(query.number));
+            FastSearch search(query_graph, &read.edge_labels, inputs_.query_label_sets(run.part, query.number));
             QueryAnswer answer(writer, buffer, query.number, query.query->name, query_graph, limits, part.first_graph);
             // Candidates close together are read in one pass: where offsets
             // are known, their bytes alone in one read.
@@ -360,20 +360,22 @@ private:
         if (settings_.timeout > 0 && settings_.timeout < room)
             prepared.deadline = prepared.filter_start +
                                 std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(settings_.timeout));
-        for (DatabasePart* part : inputs_.parts) {
+        for (std::size_t p = 0; p < inputs_.parts.size(); ++p) {
+            DatabasePart* part = inputs_.parts[p];
+            MstlGraph& query_graph = inputs_.query(p, number);
             OCPTree query_tree;
-            if (!build_query_tree(part->query(*inputs_.queries, number), query_tree, prepared.deadline)) {
+            if (!build_query_tree(query_graph, query_tree, prepared.deadline)) {
                 report_.problem(timed_out(number, query.name, settings_.timeout) + "before its candidates were found");
                 status_.timed_out();
                 prepared_.pop_back();
                 return;
             }
-            query_tree.label_sets = part->query_label_sets(number);
+            query_tree.label_sets = inputs_.query_label_sets(p, number);
+            const std::lock_guard<std::mutex> filtering(part->filtering);
             std::vector<int32_t> candidates = find_candidate_list(query_tree, &part->index, part->tree);
             if (part->triples.loaded() && !query.edge_labels.empty())
                 drop_unmet_candidates(EdgeTripleNeeds(part->triples, part->labels, query.edge_labels, *query.edge_label_ids,
-                                                      acceptable_labels(part->query(*inputs_.queries, number),
-                                                                        query_tree.label_sets)),
+                                                      acceptable_labels(query_graph, query_tree.label_sets)),
                                       candidates);
             prepared.candidate_count += candidates.size();
             prepared.candidates.push_back(std::move(candidates));
@@ -554,6 +556,18 @@ private:
 };
 
 }  // namespace
+
+RunInputs inputs_over(const std::vector<std::unique_ptr<DatabasePart>>& parts, std::vector<QueryGraph>& queries,
+                      const LabelMap& read_with) {
+    RunInputs inputs{{}, &queries, {}};
+    const bool patterns = any_label_patterns(queries);
+    for (const auto& part : parts) inputs.parts.push_back(part.get());
+    if (parts.size() == 1 && !patterns) return inputs;
+    for (const auto& part : parts)
+        inputs.part_queries.push_back(part != parts[0] || patterns ? relabel_queries(queries, read_with, *part)
+                                                                   : PartQueries{});
+    return inputs;
+}
 
 uint64_t answer_queries(const RunInputs& inputs, const RunSettings& settings, OutputBuffer& out, OutputBuffer* stats,
                         const Reporter& report, ExitStatus& status, const RunProgress& progress) {

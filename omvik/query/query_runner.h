@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,24 @@ namespace omvik {
 struct RunInputs {
     std::vector<DatabasePart*> parts;   // in the order of their graph numbers
     std::vector<QueryGraph>* queries;  // as read, in the first part's label ids
+    // Beside each of `parts`, or none when every part searches the queries
+    // as read: the queries as that part's search needs them.
+    std::vector<PartQueries> part_queries;
+
+    MstlGraph& query(std::size_t part, std::size_t number) const {
+        return part_queries.empty() ? *(*queries)[number].graph : part_queries[part].query(*queries, number);
+    }
+    const LabelSets* query_label_sets(std::size_t part, std::size_t number) const {
+        return part_queries.empty() ? nullptr : part_queries[part].query_label_sets(number);
+    }
 };
+
+// The inputs of one answer of `queries` over every part of `parts`, the
+// queries read with `read_with`: the first part's labels, or a copy of them
+// that the queries added to. The queries are relabelled for each part that
+// needs it (relabel_queries).
+RunInputs inputs_over(const std::vector<std::unique_ptr<DatabasePart>>& parts, std::vector<QueryGraph>& queries,
+                      const LabelMap& read_with);
 
 // What the progress line shows, as the runs are written.
 using RunProgress = std::function<void(uint64_t candidates_verified, uint64_t matches)>;

@@ -96,11 +96,14 @@ def _element_and_charge(label):
 class Graph:
     """A labelled undirected graph: a label per node (nodes numbered from 0),
     edges as (u, v) pairs or (u, v, label) where the edge carries a label,
-    and a name."""
+    and a name. As a query, a node matches its label exactly, but a node of
+    `any_charge` whose label carries no charge ("C", not "N+") matches its
+    element at any charge where the database's labels carry the charge, as
+    omvik query reads an atom of a SMILES query written without a charge."""
 
-    __slots__ = ("labels", "edges", "name")
+    __slots__ = ("labels", "edges", "name", "any_charge")
 
-    def __init__(self, labels, edges=(), name=""):
+    def __init__(self, labels, edges=(), name="", any_charge=()):
         labels = tuple(_checked_label("a node label", label) for label in labels)
         checked = []
         for edge in edges:
@@ -117,21 +120,28 @@ class Graph:
             checked.append(pair)
         if not isinstance(name, str):
             raise ValueError(f"a graph's name is a string, found {name!r}")
+        any_charge = tuple(any_charge)
+        for node in any_charge:
+            if isinstance(node, bool) or not isinstance(node, int) or not 0 <= node < len(labels):
+                raise ValueError(f"any_charge: nodes are numbered from 0 to {len(labels) - 1}, found {node!r}")
+        any_charge = tuple(sorted(set(any_charge)))
         self.labels = labels
         self.edges = tuple(checked)
         self.name = name
+        self.any_charge = any_charge
 
     @classmethod
     def _of(cls, data):
-        name, labels, edges, edge_labels, labelled = data
+        name, labels, edges, edge_labels, labelled, any_charge = data
         if not labelled:
             raise QueryError(f"graph {_unescape_name(name)!r} has an edge to a node it does not declare")
         edges = [(u, v, _label_text(label)) if label else (u, v) for (u, v), label in zip(edges, edge_labels)]
-        return cls([_label_text(label) for label in labels], edges, _unescape_name(name))
+        return cls([_label_text(label) for label in labels], edges, _unescape_name(name), any_charge)
 
     @classmethod
     def from_smiles(cls, smiles):
-        """The graph omvik query --smiles makes of `smiles`, through omvik-chem."""
+        """The graph omvik query --smiles makes of `smiles`, through omvik-chem:
+        an atom written without a charge matches its element at any charge."""
         (graph,) = _omvik.graphs_of_smiles([smiles])
         return cls._of(graph)
 
@@ -139,12 +149,17 @@ class Graph:
     def from_rdkit(cls, mol, bond_labels=True):
         """An RDKit molecule's heavy atoms, labelled by element and charge
         ("N+", "O-", "Fe+3"), and its bonds between them labelled by type
-        (unless bond_labels=False), as omvik-chem reads a molecule."""
+        (unless bond_labels=False), as omvik-chem reads a molecule. As a
+        query, an atom without a charge matches its element at any charge,
+        as RDKit matches it."""
         index = {}
         labels = []
+        any_charge = []
         for atom in mol.GetAtoms():
             if atom.GetAtomicNum() != 1:
                 index[atom.GetIdx()] = len(labels)
+                if atom.GetFormalCharge() == 0:
+                    any_charge.append(len(labels))
                 labels.append(atom.GetSymbol() + _charge_text(atom.GetFormalCharge()))
         edges = []
         for bond in mol.GetBonds():
@@ -153,7 +168,7 @@ class Graph:
                 kind = str(bond.GetBondType())
                 edges.append((index[u], index[v], _BOND_LABELS.get(kind, kind) if bond_labels else None))
         name = mol.GetProp("_Name") if mol.HasProp("_Name") else ""
-        return cls(labels, edges, name)
+        return cls(labels, edges, name, any_charge)
 
     @classmethod
     def from_networkx(cls, graph, label="label", edge_label=None):
@@ -174,6 +189,8 @@ class Graph:
         return cls(labels, edges, str(graph.graph.get("name", "")))
 
     def to_networkx(self, label="label", edge_label="label"):
+        """A networkx graph of the labels as they stand (any_charge is a
+        query's, and stays behind)."""
         import networkx
 
         graph = networkx.Graph(name=self.name)
@@ -184,7 +201,8 @@ class Graph:
     def to_rdkit(self):
         """An RDKit molecule, unsanitized (omvik keeps molecules without
         valence checks), each bond of its edge's type, single where the edge
-        has no label."""
+        has no label. An atom without a charge is neutral, which RDKit's
+        matching, as any_charge, takes for any charge."""
         from rdkit import Chem
 
         table = Chem.GetPeriodicTable()
@@ -213,7 +231,7 @@ class Graph:
         return "\n".join(lines) + "\n"
 
     def without_edge_labels(self):
-        return Graph(self.labels, [edge[:2] for edge in self.edges], self.name)
+        return Graph(self.labels, [edge[:2] for edge in self.edges], self.name, self.any_charge)
 
     def __len__(self):
         return len(self.labels)
@@ -221,12 +239,15 @@ class Graph:
     def __eq__(self, other):
         if not isinstance(other, Graph):
             return NotImplemented
-        return (self.labels, sorted(self.edges), self.name) == (other.labels, sorted(other.edges), other.name)
+        return (self.labels, sorted(self.edges), self.name, self.any_charge) == (
+            other.labels, sorted(other.edges), other.name, other.any_charge)
 
     __hash__ = None
 
     def __repr__(self):
         named = f", name={self.name!r}" if self.name else ""
+        if self.any_charge:
+            named += f", any_charge={list(self.any_charge)!r}"
         if len(self.labels) <= 8 and len(self.edges) <= 8:
             return f"Graph(labels={list(self.labels)!r}, edges={list(self.edges)!r}{named})"
         return f"<omvik.Graph{' ' + repr(self.name) if self.name else ''}: {len(self.labels)} nodes, {len(self.edges)} edges>"
@@ -272,13 +293,14 @@ def _streamed_matches(database, stream, records):
         stream.close()
 
 
-def _query_text(query, edge_labels):
+def _query_of(query, edge_labels):
+    """The query's text and its nodes of any charge, as the engine takes them."""
     if not isinstance(query, Graph):
         raise TypeError(f"a query is an omvik.Graph, found {type(query).__name__}")
     if edge_labels not in ("match", "ignore"):
         raise ValueError(f"edge_labels: expected 'match' or 'ignore', found {edge_labels!r}")
     # Ignored, they are dropped from the query, as --edge-labels ignore does.
-    return (query if edge_labels == "match" else query.without_edge_labels()).text()
+    return (query if edge_labels == "match" else query.without_edge_labels()).text(), list(query.any_charge)
 
 
 class Database:
@@ -345,11 +367,12 @@ class Database:
         return Graph._of(self._db.graph(number))
 
     def _answer(self, query, mode, limit, max_per_graph, unique, jobs, timeout, edge_labels):
-        arguments = (_query_text(query, edge_labels), bool(unique), _count("max_per_graph", max_per_graph),
-                     _count("limit", limit), _seconds(timeout), _jobs(jobs))
+        text, any_charge = _query_of(query, edge_labels)
+        options = (bool(unique), _count("max_per_graph", max_per_graph), _count("limit", limit), _seconds(timeout),
+                   _jobs(jobs))
         if mode == "matches":
-            return self._db.matches(*arguments)
-        answer, self._stats = self._db.answer(arguments[0], mode, *arguments[1:])
+            return self._db.matches(text, any_charge, *options)
+        answer, self._stats = self._db.answer(text, any_charge, mode, *options)
         return answer
 
     def matches(self, query, limit=None, max_per_graph=None, unique=False, jobs=None, timeout=None,
@@ -358,9 +381,8 @@ class Database:
         the engine finds them. The call waits for the first (a bad query
         raises here); a timeout raises once the matches found before it are
         read. The engine waits while the loop holds too many unread, and
-        stops when the iterator is dropped (a loop left early). Over a
-        manifest, another query of the same Database waits until the
-        iterator is done."""
+        stops when the iterator is dropped (a loop left early). Other
+        queries of the same Database answer meanwhile."""
         stream = self._answer(query, "matches", limit, max_per_graph, unique, jobs, timeout, edge_labels)
         return _streamed_matches(self, stream, stream.next_records())
 

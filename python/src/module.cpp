@@ -99,7 +99,8 @@ py::tuple graph_tuple(const GraphData& graph) {
     for (const std::string& label : graph.labels) labels.append(bytes_of(label));
     py::list edge_labels;
     for (const std::string& label : graph.edge_labels) edge_labels.append(bytes_of(label));
-    return py::make_tuple(bytes_of(graph.name), labels, graph.edges, edge_labels, graph.labelled_nodes);
+    return py::make_tuple(bytes_of(graph.name), labels, graph.edges, edge_labels, graph.labelled_nodes,
+                          graph.any_charge);
 }
 
 py::list graph_tuples(const std::vector<GraphData>& graphs) {
@@ -151,8 +152,10 @@ QueryOptions options_of(const std::string& mode, bool unique, uint64_t max_per_g
 // Python thread in turn; the engine waits while too many are unread.
 class MatchStream {
 public:
-    MatchStream(std::shared_ptr<OpenedDatabase> opened, std::string text, QueryOptions options)
-        : opened_(std::move(opened)), text_(std::move(text)), options_(std::move(options)) {
+    MatchStream(std::shared_ptr<OpenedDatabase> opened, std::string text, std::vector<int> any_charge,
+                QueryOptions options)
+        : opened_(std::move(opened)), text_(std::move(text)), any_charge_(std::move(any_charge)),
+          options_(std::move(options)) {
         start_engine(engine_, [this] { run(); });
     }
     ~MatchStream() { close(); }
@@ -200,7 +203,7 @@ private:
             // Unbuffered: each record goes to the reader as it is found.
             OutputBuffer records(channel_, 1);
             LentThreads threads;
-            answer_ = opened_->answer(text_, options_, interrupt_, records, threads);
+            answer_ = opened_->answer(text_, any_charge_, options_, interrupt_, records, threads);
         } catch (...) {
             failure_ = std::current_exception();
         }
@@ -209,6 +212,7 @@ private:
 
     std::shared_ptr<OpenedDatabase> opened_;
     std::string text_;
+    std::vector<int> any_charge_;
     QueryOptions options_;
     std::atomic<bool> interrupt_{false};
     RecordChannel channel_;
@@ -300,10 +304,11 @@ public:
         return py::make_tuple(status, py::str(text));
     }
 
-    // The records of `mode` ("graphs" or "count") for the query of `text`,
-    // as arrays of their numbers, and the query's --stats line.
-    py::object answer(const std::string& text, const std::string& mode, bool unique, uint64_t max_per_graph,
-                      uint64_t limit, double timeout, unsigned threads) {
+    // The records of `mode` ("graphs" or "count") for the query of `text`
+    // with its atoms of `any_charge`, as arrays of their numbers, and the
+    // query's --stats line.
+    py::object answer(const std::string& text, const std::vector<int>& any_charge, const std::string& mode,
+                      bool unique, uint64_t max_per_graph, uint64_t limit, double timeout, unsigned threads) {
         const QueryOptions options = options_of(mode, unique, max_per_graph, limit, timeout, threads);
         std::atomic<bool> interrupt{false};
         StringTarget records;
@@ -311,7 +316,7 @@ public:
             [&] {
                 OutputBuffer out(records);
                 LentThreads lent;
-                return opened_->answer(text, options, interrupt, out, lent);
+                return opened_->answer(text, any_charge, options, interrupt, out, lent);
             },
             interrupt);
         raise_failures(answer);
@@ -322,9 +327,9 @@ public:
     }
 
     // The matches of the query of `text`, streamed.
-    std::unique_ptr<MatchStream> matches(const std::string& text, bool unique, uint64_t max_per_graph, uint64_t limit,
-                                         double timeout, unsigned threads) {
-        return std::make_unique<MatchStream>(opened_, text,
+    std::unique_ptr<MatchStream> matches(const std::string& text, const std::vector<int>& any_charge, bool unique,
+                                         uint64_t max_per_graph, uint64_t limit, double timeout, unsigned threads) {
+        return std::make_unique<MatchStream>(opened_, text, any_charge,
                                              options_of("matches", unique, max_per_graph, limit, timeout, threads));
     }
 

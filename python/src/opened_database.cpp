@@ -74,9 +74,12 @@ GraphData data_of(const MstlGraph& graph, const std::vector<const std::string*>&
 void add_data(const std::vector<QueryGraph>& queries, const LabelMap& labels, std::vector<GraphData>& graphs) {
     const std::vector<const std::string*> texts = texts_by_id(labels);
     const EdgeLabelIds none;
-    for (const QueryGraph& query : queries)
+    for (const QueryGraph& query : queries) {
         graphs.push_back(data_of(*query.graph, texts, query.name, query.edge_labels,
                                  query.edge_label_ids ? *query.edge_label_ids : none));
+        for (const NodeLabelPattern& pattern : query.label_patterns) graphs.back().any_charge.push_back(pattern.node);
+        std::sort(graphs.back().any_charge.begin(), graphs.back().any_charge.end());
+    }
 }
 
 bool graphs_of_options(const QueryOptions& options, std::vector<GraphData>& graphs, SaidLines& said) {
@@ -252,8 +255,9 @@ int OpenedDatabase::info(const std::string& format, bool check, std::string& tex
     return info_report(options, gathering(said), text);
 }
 
-Answer OpenedDatabase::answer(const std::string& query_text, const QueryOptions& options,
-                              const std::atomic<bool>& interrupt, OutputBuffer& records, RunThreads& threads) {
+Answer OpenedDatabase::answer(const std::string& query_text, const std::vector<int>& any_charge,
+                              const QueryOptions& options, const std::atomic<bool>& interrupt, OutputBuffer& records,
+                              RunThreads& threads) {
     Answer answer;
     const Reporter report = gathering(answer.said);
     // Read with a copy of the first part's labels: a label the database has
@@ -271,21 +275,21 @@ Answer OpenedDatabase::answer(const std::string& query_text, const QueryOptions&
         answer.status = ExitStatus::kFailed;
         return answer;
     }
-    if (options.threads > 1) find_offsets();
+    const std::vector<const std::string*> texts = texts_by_id(labels);
+    for (int node : any_charge) {
+        const auto found = queries[0].graph->nodes.find(node);
+        if (found != queries[0].graph->nodes.end() && found->second.label >= 0)
+            accept_any_charge(options, node, *texts[static_cast<std::size_t>(found->second.label)], queries[0]);
+    }
+    // Found before any answer reads them, so that none is written while
+    // another answer reads.
+    find_offsets();
 
     RunSettings settings = run_settings_of(options);
     settings.interrupt = &interrupt;
     settings.lent_threads = &threads;
 
-    std::unique_lock<std::mutex> relabelling(mutex_, std::defer_lock);
-    RunInputs inputs{{}, &queries};
-    for (const auto& part : parts_) {
-        if (part != parts_[0]) {
-            if (!relabelling.owns_lock()) relabelling.lock();
-            relabel_queries(queries, labels, *part);
-        }
-        inputs.parts.push_back(part.get());
-    }
+    const RunInputs inputs = inputs_over(parts_, queries, labels);
     ExitStatus status;
     StringTarget stats;
     {

@@ -33,6 +33,9 @@ struct GraphData {
     std::vector<std::pair<int, int>> edges;
     std::vector<std::string> edge_labels;  // of each edge; empty: none
     bool labelled_nodes = true;  // false when an edge named a node the graph does not declare
+    // The atoms that accept their element at any charge, as omvik query
+    // reads an atom written without one (accept_any_charge); ascending.
+    std::vector<int> any_charge;
 };
 
 // Every graph of `text`, a file in the text format, named `shown` in
@@ -85,24 +88,25 @@ public:
     // status. `text` stays empty where info writes nothing.
     int info(const std::string& format, bool check, std::string& text, SaidLines& said) const;
 
-    // The one query graph of `query_text` (the text format) answered into
+    // The one query graph of `query_text` (the text format), its nodes of
+    // `any_charge` atoms as omvik query reads a SMILES atom, answered into
     // `records` as omvik query answers with `options` (those that shape the
     // records and how it runs; the database is this one), on `threads`.
-    // `interrupt` ends the answer early when set.
-    Answer answer(const std::string& query_text, const QueryOptions& options, const std::atomic<bool>& interrupt,
-                  OutputBuffer& records, RunThreads& threads);
+    // `interrupt` ends the answer early when set. Answers run side by side.
+    Answer answer(const std::string& query_text, const std::vector<int>& any_charge, const QueryOptions& options,
+                  const std::atomic<bool>& interrupt, OutputBuffer& records, RunThreads& threads);
 
 private:
     // Opens the database in this process, writing what `settings` allow.
     static std::unique_ptr<OpenedDatabase> open_here(const std::string& path, const OpenSettings& settings,
                                                      SaidLines& said);
-    // Each part's offsets found where missing, once for every caller.
+    // Each part's offsets found where missing, once for every caller and
+    // before any answer reads them.
     void find_offsets();
 
     std::string path_;
     std::vector<std::unique_ptr<DatabasePart>> parts_;
-    // Held over the answers of a database of several parts, whose queries
-    // are relabelled in the parts; and while offsets are found.
+    // Held while offsets are found and edge labels gathered.
     std::mutex mutex_;
     bool offsets_known_ = false;
     std::optional<std::vector<std::string>> edge_labels_;

@@ -35,6 +35,20 @@ std::unique_ptr<omvik::DatabasePart> opened(const TempDir& dir, const std::strin
     return omvik::open_database_part(db, options, omvik::Reporter());
 }
 
+// The --graphs records of `inputs`, whose answer must succeed.
+std::string graphs_found(const omvik::RunInputs& inputs) {
+    omvik::RunSettings settings;
+    settings.mode = omvik::ResultMode::graphs;
+    omvik::StringTarget target;
+    omvik::ExitStatus exit;
+    {
+        omvik::OutputBuffer out(target);
+        omvik::answer_queries(inputs, settings, out, nullptr, omvik::Reporter(), exit, {});
+    }
+    EXPECT_EQ(exit.code(), 0);
+    return target.bytes;
+}
+
 }  // namespace
 
 TEST(LabelPatterns, AcceptTheLabelsOfTheirElementsInTheDictionary) {
@@ -75,21 +89,38 @@ TEST(LabelPatterns, ResolveInEachPartsOwnIdsAndAnswerOverEveryPart) {
     queries[0].label_patterns.push_back({0, {"N"}});
     queries[2].label_patterns.push_back({0, {"O"}});  // one O label in the first part, none in the second
     ASSERT_TRUE(omvik::any_label_patterns(queries));
-    for (omvik::DatabasePart* part : {first.get(), second.get()}) omvik::relabel_queries(queries, first->labels, *part);
+    omvik::RunInputs inputs{{first.get(), second.get()}, &queries, {}};
+    for (omvik::DatabasePart* part : inputs.parts)
+        inputs.part_queries.push_back(omvik::relabel_queries(queries, first->labels, *part));
 
-    EXPECT_TRUE(first->query_label_sets(0) && second->query_label_sets(0));
-    EXPECT_FALSE(first->query_label_sets(1));
-    EXPECT_FALSE(first->query_label_sets(2));
-    EXPECT_EQ(first->query(queries, 2).nodes.at(0).label, first->labels.getLabel("O"));
+    EXPECT_TRUE(inputs.query_label_sets(0, 0) && inputs.query_label_sets(1, 0));
+    EXPECT_FALSE(inputs.query_label_sets(0, 1));
+    EXPECT_FALSE(inputs.query_label_sets(0, 2));
+    EXPECT_EQ(inputs.query(0, 2).nodes.at(0).label, first->labels.getLabel("O"));
 
-    omvik::RunSettings settings;
-    settings.mode = omvik::ResultMode::graphs;
-    omvik::StringTarget target;
-    omvik::ExitStatus exit;
-    {
-        omvik::OutputBuffer out(target);
-        omvik::answer_queries({{first.get(), second.get()}, &queries}, settings, out, nullptr, report, exit, {});
-    }
-    EXPECT_EQ(target.bytes, "0\t0\n0\t1\n0\t3\n0\t5\n1\t1\n2\t2\n");
-    EXPECT_EQ(exit.code(), 0);
+    EXPECT_EQ(graphs_found(inputs), "0\t0\n0\t1\n0\t3\n0\t5\n1\t1\n2\t2\n");
+}
+
+TEST(LabelPatterns, ResolveInAPartLackingTheWrittenLabelWithoutAddingToItsDictionary) {
+    TempDir dir;
+    auto part = opened(dir, "charged.txt", graph_text("ammonium", {"C", "N+"}, {{0, 1}}));
+    ASSERT_TRUE(part);
+    const LabelMap before = part->labels;
+
+    // Read with another part's labels, as a shard after the first is.
+    LabelMap read_with;
+    std::vector<omvik::QueryGraph> queries;
+    const omvik::Reporter report;
+    ASSERT_TRUE(omvik::read_query_text(graph_text("CN", {"C", "N"}, {{0, 1}}) + graph_text("CS", {"C", "S"}, {{0, 1}}),
+                                       "q.txt", read_with, false, report, queries));
+    queries[0].label_patterns.push_back({1, {"N"}});
+    omvik::RunInputs inputs{{part.get()}, &queries, {}};
+    inputs.part_queries.push_back(omvik::relabel_queries(queries, read_with, *part));
+
+    // Other answers read the dictionary meanwhile: it stays as it was.
+    EXPECT_EQ(part->labels.ids, before.ids);
+    EXPECT_EQ(inputs.query(0, 0).nodes.at(1).label, part->labels.getLabel("N+"));
+    EXPECT_GE(inputs.query(0, 1).nodes.at(1).label, static_cast<int>(before.ids.size()));
+
+    EXPECT_EQ(graphs_found(inputs), "0\t0\n");
 }

@@ -46,7 +46,7 @@ std::string answer(omvik::DatabasePart& part, unsigned threads, int& status) {
     omvik::ExitStatus exit;
     {
         omvik::OutputBuffer out(target);
-        omvik::answer_queries({{&part}, &queries}, settings, out, nullptr, report, exit, {});
+        omvik::answer_queries({{&part}, &queries, {}}, settings, out, nullptr, report, exit, {});
     }
     status = exit.code();
     return target.bytes;
