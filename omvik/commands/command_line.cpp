@@ -222,152 +222,176 @@ int run_command_line(int argc, const char* const* argv) {
     CLI::App app{"omvik: subgraph search in collections of small labelled graphs"};
     app.name("omvik");
     app.require_subcommand(1);
-
-    BuildOptions build;
     CLI::App* build_command = app.add_subcommand("build", "Index a database: writes DB.index beside it");
-    build_command->add_option("DB", build.db, kDatabaseHelp)->required();
-    build_command->add_flag("--partial", build.partial,
-                            "Index the graphs before a reading problem instead of refusing the file");
-    build_command->add_flag("--strict", build.strict, "Refuse a database with an edge naming an undeclared node");
-    add_jobs(*build_command, build.threads, "Threads to read and walk the graphs with");
-    add_progress(*build_command, build.progress);
-    add_source_options(*build_command, build.source);
-    build_command
-        ->add_flag("--plan", build.plan, "Of a manifest: print one command per shard, each building that shard's index")
-        ->excludes(build_command->add_option("--shard", build.shard, "Of a manifest: build shard I's index alone")
-                       ->check(kShardNumber));
-
-    QueryOptions query;
     CLI::App* query_command = app.add_subcommand("query", "Find every query graph in a database");
-    query_command->add_option("DB", query.db, kDatabaseHelp)->required();
-    // A positional that takes many values reads '[a,b]' as two: QUERY takes
-    // the first file alone, and the others come from the extras unaltered.
-    query_command->add_option("QUERY", query.query_files, "Query files; - reads standard input")->allow_extra_args(false);
-    query_command->allow_extras();
-    query_command
-        ->add_option("--query-from", query.query_from,
-                     "The query files' format when their names do not tell: text, gspan, smiles or sdf (--from is "
-                     "the database's)")
-        ->check(CLI::IsMember(kFormatWords));
-    query_command->add_option("-o,--output", query.output, "Write the results to FILE instead of standard output");
-    query_command->add_option("--format", query.format, "Output format")->check(CLI::IsMember({"tsv", "jsonl"}));
-    CLI::Option* graphs = query_command->add_flag("--graphs", query.graphs, "One line per graph with a match");
-    CLI::Option* count = query_command->add_flag("--count", query.count, "The number of matches per graph with a match");
-    query_command->add_flag("--total", query.total, "With --count: one total per query, 0 included")->needs(count);
-    graphs->excludes(count);
-    query_command->add_flag("--names", query.names, "Name graphs by their header instead of their number (TSV)");
-    query_command->add_flag("--unique", query.unique, "One match per distinct set of database nodes");
-    query_command->add_option("--max-per-graph", query.max_per_graph, "At most K matches per graph")->check(kCount);
-    query_command->add_option("--limit", query.limit, "At most N output lines")->check(kCount);
-    query_command->add_option("--timeout", query.timeout, "Seconds per query, from its filter to its last line")
-        ->check(kSeconds);
-    query_command->add_option("--stats", query.stats, "Write one JSON line of figures per query to FILE");
-    query_command->add_flag("--build", query.build, "Build the index first when it is missing, damaged or stale");
-    query_command->add_flag("--strict", query.strict,
-                            "Refuse edges naming undeclared nodes and candidates too large to search");
-    query_command
-        ->add_option_function<std::string>(
-            "--edge-labels",
-            [&query](const std::string& word) {
-                query.edge_labels = word == "ignore" ? EdgeLabelRule::ignore : EdgeLabelRule::match;
-            },
-            "match (default): a labelled query edge only meets an edge of its label; ignore: any edge")
-        ->check(CLI::IsMember({"match", "ignore"}));
-    add_jobs(*query_command, query.threads, "Threads to verify candidates with");
-    add_progress(*query_command, query.progress);
-    add_source_options(*query_command, query.source);
-    query_command
-        ->add_option("--smiles", query.smiles,
-                     "A query given as SMILES, after the query files' graphs; one SMILES per --smiles, which may be "
-                     "given again")
-        ->expected(1)
-        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
-        ->allow_extra_args(false)
-        ->type_name("SMILES")
-        ->check(CLI::Validator(
-            [](std::string& text) -> std::string { return text.empty() ? "expected a SMILES, found an empty value" : ""; },
-            ""));
-    query_command->callback([&] {
-        if (query.query_files.empty() && query.smiles.empty())
-            throw CLI::ValidationError("QUERY", "give a query file, or a query with --smiles");
-    });
-    CLI::Option* plan = query_command->add_flag(
-        "--plan", query.plan, "Of a manifest: print one command per shard, each writing its answer for omvik merge");
-    CLI::Option* run = query_command->add_option(
-        "--run", query.run,
-        "Of a manifest: write each shard's answer as DIR/runs/NAME/shard-<i>.tsv (with --plan, default: a hash of the "
-        "query files and options)")->check(kRunName);
-    plan->excludes(query_command->add_option("--shard", query.shard, "Of a manifest: answer shard I alone")
-                       ->check(kShardNumber));
-    for (const char* merged_only : {"--output", "--stats"}) {
-        plan->excludes(merged_only);
-        run->excludes(merged_only);
-    }
-    // A record is no line of an answer a shard's task writes for the merge.
-    query_command
-        ->add_flag("--records", query.records,
-                   "Write each database record with a match as it stands in the database (an SD record, a SMILES "
-                   "line, a gspan or text graph), once, in graph order")
-        ->excludes(count)
-        ->excludes("--names")
-        ->excludes("--format")
-        ->excludes(plan)
-        ->excludes(run);
-
-    InfoOptions info;
     CLI::App* info_command = app.add_subcommand("info", "What a database holds and how its index stands");
-    info_command->add_option("DB", info.db, kDatabaseHelp)->required();
-    info_command->add_option("--format", info.format, "Output format")->check(CLI::IsMember({"tsv", "jsonl"}));
-    info_command->add_flag("--check", info.check,
-                           "Check the whole index, and its sidecar against the database and index as they stand");
-    add_source_options(*info_command, info.source);
-    add_jobs(*info_command, info.threads, "Threads to convert a SMILES or SD database with");
-
-    ShardOptions shard;
     CLI::App* shard_command =
         app.add_subcommand("shard", "Cut a database into shards, contiguous ranges of its graphs: DIR/manifest.tsv names them");
-    shard_command->add_option("DB", shard.db, "The database: a text, gspan, SMILES or SD file (.gz: read through gzip); with --append, the manifest")->required();
-    CLI::Option* into = shard_command->add_option("--into", shard.into, "K shards of about equal bytes")->check(kCount);
-    CLI::Option* per_shard =
-        shard_command->add_option("--graphs-per-shard", shard.graphs_per_shard, "A new shard every N graphs")->check(kCount);
-    CLI::Option* shard_folder =
-        shard_command->add_option("-o,--output", shard.output, "The folder of the shards and their manifest (made if missing)");
-    into->excludes(per_shard);
-    shard_command
-        ->add_option("--append", shard.append, "Add the database NEW to the manifest DB as one more shard, the others untouched")
-        ->excludes(into)
-        ->excludes(per_shard)
-        ->excludes(shard_folder);
-    shard_command->add_flag("--strict", shard.strict, "Refuse a database with an edge naming an undeclared node");
-    add_source_options(*shard_command, shard.source);
-    add_jobs(*shard_command, shard.threads, "Threads to convert a SMILES or SD database with");
-    add_progress(*shard_command, shard.progress);
-    shard_command->callback([&] {
-        if (shard.append.empty() && (into->count() + per_shard->count() == 0 || shard_folder->count() == 0))
-            throw CLI::ValidationError("shard", "give --into K or --graphs-per-shard N, and -o DIR (or --append NEW)");
-    });
-
-    MergeOptions merge;
     CLI::App* merge_command = app.add_subcommand("merge", "Join the shard answers of a run into the collection's answer");
-    merge_command->add_option("MANIFEST", merge.manifest, "The manifest of the collection")->required();
-    merge_command->add_option("--run", merge.run, "The run to join (default: the newest in DIR/runs)")->check(kRunName);
-    merge_command->add_option("-o,--output", merge.output, "Write the answer to FILE instead of standard output");
-    merge_command->add_option("--stats", merge.stats, "Write each query's stats lines, summed over the shards, to FILE");
-
-    ConvertOptions convert;
     CLI::App* convert_command = app.add_subcommand(
         "convert", "Write a graph file in another format: SMILES, SD, gspan or text files as text or gspan");
-    convert_command->add_option("IN", convert.input, "The file to convert (.gz: read through gzip)")->required();
-    convert_command->add_option("-o,--output", convert.output, "The file to write (.txt or .gspan); - is standard output")
-        ->required();
-    convert_command->add_option("--from", convert.from, "IN's format when its name does not tell: text, gspan, smiles or sdf")
-        ->check(CLI::IsMember(kFormatWords));
-    convert_command->add_option("--to", convert.to, "The format to write when OUT's name does not tell: text or gspan")
-        ->check(CLI::IsMember({"text", "gspan"}));
-    add_chemistry_options(*convert_command, convert.chemistry);
-    convert_command->add_flag("--strict", convert.strict, "Fail at the first record that gives no graph, writing nothing");
-    add_jobs(*convert_command, convert.threads, "Threads to read SMILES and SD records with");
-    convert_command->add_flag("-q,--quiet", convert.quiet, "Say nothing on standard error but problems");
+
+    // Only the subcommand named first gets its options: building every
+    // subcommand's costs more than a selective query's search. Any other
+    // first word (help, a misspelling) and --help-all see them all.
+    const std::string first = argc > 1 ? argv[1] : "";
+    const bool all_options = std::find_if(argv + 1, argv + argc, [](const char* word) {
+                                 return std::strcmp(word, "--help-all") == 0;
+                             }) != argv + argc;
+    const bool first_is_one = !app.get_subcommands([&](const CLI::App* command) { return command->get_name() == first; }).empty();
+    const auto wanted = [&](const CLI::App& command) {
+        return all_options || !first_is_one || command.get_name() == first;
+    };
+
+    BuildOptions build;
+    if (wanted(*build_command)) {
+        build_command->add_option("DB", build.db, kDatabaseHelp)->required();
+        build_command->add_flag("--partial", build.partial,
+                                "Index the graphs before a reading problem instead of refusing the file");
+        build_command->add_flag("--strict", build.strict, "Refuse a database with an edge naming an undeclared node");
+        add_jobs(*build_command, build.threads, "Threads to read and walk the graphs with");
+        add_progress(*build_command, build.progress);
+        add_source_options(*build_command, build.source);
+        build_command
+            ->add_flag("--plan", build.plan, "Of a manifest: print one command per shard, each building that shard's index")
+            ->excludes(build_command->add_option("--shard", build.shard, "Of a manifest: build shard I's index alone")
+                           ->check(kShardNumber));
+    }
+
+    QueryOptions query;
+    if (wanted(*query_command)) {
+        query_command->add_option("DB", query.db, kDatabaseHelp)->required();
+        // A positional that takes many values reads '[a,b]' as two: QUERY takes
+        // the first file alone, and the others come from the extras unaltered.
+        query_command->add_option("QUERY", query.query_files, "Query files; - reads standard input")->allow_extra_args(false);
+        query_command->allow_extras();
+        query_command
+            ->add_option("--query-from", query.query_from,
+                         "The query files' format when their names do not tell: text, gspan, smiles or sdf (--from is "
+                         "the database's)")
+            ->check(CLI::IsMember(kFormatWords));
+        query_command->add_option("-o,--output", query.output, "Write the results to FILE instead of standard output");
+        query_command->add_option("--format", query.format, "Output format")->check(CLI::IsMember({"tsv", "jsonl"}));
+        CLI::Option* graphs = query_command->add_flag("--graphs", query.graphs, "One line per graph with a match");
+        CLI::Option* count = query_command->add_flag("--count", query.count, "The number of matches per graph with a match");
+        query_command->add_flag("--total", query.total, "With --count: one total per query, 0 included")->needs(count);
+        graphs->excludes(count);
+        query_command->add_flag("--names", query.names, "Name graphs by their header instead of their number (TSV)");
+        query_command->add_flag("--unique", query.unique, "One match per distinct set of database nodes");
+        query_command->add_option("--max-per-graph", query.max_per_graph, "At most K matches per graph")->check(kCount);
+        query_command->add_option("--limit", query.limit, "At most N output lines")->check(kCount);
+        query_command->add_option("--timeout", query.timeout, "Seconds per query, from its filter to its last line")
+            ->check(kSeconds);
+        query_command->add_option("--stats", query.stats, "Write one JSON line of figures per query to FILE");
+        query_command->add_flag("--build", query.build, "Build the index first when it is missing, damaged or stale");
+        query_command->add_flag("--strict", query.strict,
+                                "Refuse edges naming undeclared nodes and candidates too large to search");
+        query_command
+            ->add_option_function<std::string>(
+                "--edge-labels",
+                [&query](const std::string& word) {
+                    query.edge_labels = word == "ignore" ? EdgeLabelRule::ignore : EdgeLabelRule::match;
+                },
+                "match (default): a labelled query edge only meets an edge of its label; ignore: any edge")
+            ->check(CLI::IsMember({"match", "ignore"}));
+        add_jobs(*query_command, query.threads, "Threads to verify candidates with");
+        add_progress(*query_command, query.progress);
+        add_source_options(*query_command, query.source);
+        query_command
+            ->add_option("--smiles", query.smiles,
+                         "A query given as SMILES, after the query files' graphs; one SMILES per --smiles, which may be "
+                         "given again")
+            ->expected(1)
+            ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+            ->allow_extra_args(false)
+            ->type_name("SMILES")
+            ->check(CLI::Validator(
+                [](std::string& text) -> std::string { return text.empty() ? "expected a SMILES, found an empty value" : ""; },
+                ""));
+        query_command->callback([&query] {
+            if (query.query_files.empty() && query.smiles.empty())
+                throw CLI::ValidationError("QUERY", "give a query file, or a query with --smiles");
+        });
+        CLI::Option* plan = query_command->add_flag(
+            "--plan", query.plan, "Of a manifest: print one command per shard, each writing its answer for omvik merge");
+        CLI::Option* run = query_command->add_option(
+            "--run", query.run,
+            "Of a manifest: write each shard's answer as DIR/runs/NAME/shard-<i>.tsv (with --plan, default: a hash of the "
+            "query files and options)")->check(kRunName);
+        plan->excludes(query_command->add_option("--shard", query.shard, "Of a manifest: answer shard I alone")
+                           ->check(kShardNumber));
+        for (const char* merged_only : {"--output", "--stats"}) {
+            plan->excludes(merged_only);
+            run->excludes(merged_only);
+        }
+        // A record is no line of an answer a shard's task writes for the merge.
+        query_command
+            ->add_flag("--records", query.records,
+                       "Write each database record with a match as it stands in the database (an SD record, a SMILES "
+                       "line, a gspan or text graph), once, in graph order")
+            ->excludes(count)
+            ->excludes("--names")
+            ->excludes("--format")
+            ->excludes(plan)
+            ->excludes(run);
+    }
+
+    InfoOptions info;
+    if (wanted(*info_command)) {
+        info_command->add_option("DB", info.db, kDatabaseHelp)->required();
+        info_command->add_option("--format", info.format, "Output format")->check(CLI::IsMember({"tsv", "jsonl"}));
+        info_command->add_flag("--check", info.check,
+                               "Check the whole index, and its sidecar against the database and index as they stand");
+        add_source_options(*info_command, info.source);
+        add_jobs(*info_command, info.threads, "Threads to convert a SMILES or SD database with");
+    }
+
+    ShardOptions shard;
+    if (wanted(*shard_command)) {
+        shard_command->add_option("DB", shard.db, "The database: a text, gspan, SMILES or SD file (.gz: read through gzip); with --append, the manifest")->required();
+        CLI::Option* into = shard_command->add_option("--into", shard.into, "K shards of about equal bytes")->check(kCount);
+        CLI::Option* per_shard =
+            shard_command->add_option("--graphs-per-shard", shard.graphs_per_shard, "A new shard every N graphs")->check(kCount);
+        CLI::Option* shard_folder =
+            shard_command->add_option("-o,--output", shard.output, "The folder of the shards and their manifest (made if missing)");
+        into->excludes(per_shard);
+        shard_command
+            ->add_option("--append", shard.append, "Add the database NEW to the manifest DB as one more shard, the others untouched")
+            ->excludes(into)
+            ->excludes(per_shard)
+            ->excludes(shard_folder);
+        shard_command->add_flag("--strict", shard.strict, "Refuse a database with an edge naming an undeclared node");
+        add_source_options(*shard_command, shard.source);
+        add_jobs(*shard_command, shard.threads, "Threads to convert a SMILES or SD database with");
+        add_progress(*shard_command, shard.progress);
+        shard_command->callback([&shard, into, per_shard, shard_folder] {
+            if (shard.append.empty() && (into->count() + per_shard->count() == 0 || shard_folder->count() == 0))
+                throw CLI::ValidationError("shard", "give --into K or --graphs-per-shard N, and -o DIR (or --append NEW)");
+        });
+    }
+
+    MergeOptions merge;
+    if (wanted(*merge_command)) {
+        merge_command->add_option("MANIFEST", merge.manifest, "The manifest of the collection")->required();
+        merge_command->add_option("--run", merge.run, "The run to join (default: the newest in DIR/runs)")->check(kRunName);
+        merge_command->add_option("-o,--output", merge.output, "Write the answer to FILE instead of standard output");
+        merge_command->add_option("--stats", merge.stats, "Write each query's stats lines, summed over the shards, to FILE");
+    }
+
+    ConvertOptions convert;
+    if (wanted(*convert_command)) {
+        convert_command->add_option("IN", convert.input, "The file to convert (.gz: read through gzip)")->required();
+        convert_command->add_option("-o,--output", convert.output, "The file to write (.txt or .gspan); - is standard output")
+            ->required();
+        convert_command->add_option("--from", convert.from, "IN's format when its name does not tell: text, gspan, smiles or sdf")
+            ->check(CLI::IsMember(kFormatWords));
+        convert_command->add_option("--to", convert.to, "The format to write when OUT's name does not tell: text or gspan")
+            ->check(CLI::IsMember({"text", "gspan"}));
+        add_chemistry_options(*convert_command, convert.chemistry);
+        convert_command->add_flag("--strict", convert.strict, "Fail at the first record that gives no graph, writing nothing");
+        add_jobs(*convert_command, convert.threads, "Threads to read SMILES and SD records with");
+        convert_command->add_flag("-q,--quiet", convert.quiet, "Say nothing on standard error but problems");
+    }
 
     try {
         app.parse(argc, argv);
@@ -393,8 +417,8 @@ int run_command_line(int argc, const char* const* argv) {
             query.query_files.push_back(word);
         }
     }
-    build.jobs_given = build_command->get_option("--jobs")->count() > 0;
-    query.jobs_given = query_command->get_option("--jobs")->count() > 0;
+    build.jobs_given = build_command->parsed() && build_command->get_option("--jobs")->count() > 0;
+    query.jobs_given = query_command->parsed() && query_command->get_option("--jobs")->count() > 0;
     cap_jobs(build.threads, build.plan, build.progress.quiet);
     cap_jobs(query.threads, query.plan, query.progress.quiet);
     cap_jobs(info.threads, false, false);
