@@ -233,15 +233,10 @@ int run_command_line(int argc, const char* const* argv) {
 
     // Only the subcommand named first gets its options: building every
     // subcommand's costs more than a selective query's search. Any other
-    // first word (help, a misspelling) and --help-all see them all.
+    // first word (help, a misspelling) sees them all.
     const std::string first = argc > 1 ? argv[1] : "";
-    const bool all_options = std::find_if(argv + 1, argv + argc, [](const char* word) {
-                                 return std::strcmp(word, "--help-all") == 0;
-                             }) != argv + argc;
     const bool first_is_one = !app.get_subcommands([&](const CLI::App* command) { return command->get_name() == first; }).empty();
-    const auto wanted = [&](const CLI::App& command) {
-        return all_options || !first_is_one || command.get_name() == first;
-    };
+    const auto wanted = [&](const CLI::App& command) { return !first_is_one || command.get_name() == first; };
 
     BuildOptions build;
     if (wanted(*build_command)) {
