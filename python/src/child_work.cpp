@@ -57,10 +57,10 @@ bool read_unless_stopped(int fd, const std::atomic<bool>& stop, std::string& tex
         if (stop) return false;
         struct pollfd ready = {fd, POLLIN, 0};
         if (::poll(&ready, 1, kStopCheckMs) <= 0) continue;
-        const ssize_t got = ::read(fd, block, sizeof block);
+        const ssize_t got = read_some(fd, block, sizeof block);
         if (got == 0) return true;
         if (got > 0) text.append(block, static_cast<std::size_t>(got));
-        else if (errno != EINTR && errno != EAGAIN) return true;
+        else if (errno != EAGAIN) return true;
     }
 }
 
