@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class LabelMap {
 public:
@@ -16,3 +17,10 @@ public:
     int getLabel(std::string_view label);
     int getLabel(const char* label) { return getLabel(std::string_view(label)); }
 };
+
+// The text of each label of `labels`, by its id.
+inline std::vector<const std::string*> texts_by_id(const LabelMap& labels) {
+    std::vector<const std::string*> texts(labels.ids.size());
+    for (const auto& [text, id] : labels.ids) texts[static_cast<std::size_t>(id)] = &text;
+    return texts;
+}

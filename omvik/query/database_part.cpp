@@ -179,8 +179,7 @@ void leave_to_exit(std::vector<std::unique_ptr<DatabasePart>> parts) {
 }
 
 PartQueries relabel_queries(const std::vector<QueryGraph>& queries, const LabelMap& read_with, const DatabasePart& part) {
-    std::vector<const std::string*> texts(read_with.ids.size());
-    for (const auto& [text, id] : read_with.ids) texts[static_cast<std::size_t>(id)] = &text;
+    const std::vector<const std::string*> texts = texts_by_id(read_with);
     // Numbered as the part's dictionary would number them, without adding
     // them to it: other answers read it meanwhile.
     std::map<std::string_view, int> unseen;

@@ -27,8 +27,7 @@ public:
 // Each atom of queries[from...], labelled with the ids of `labels`.
 void accept_any_charge(const QueryOptions& options, const LabelMap& labels, std::vector<QueryGraph>& queries,
                        std::size_t from) {
-    std::vector<const std::string*> texts(labels.ids.size());
-    for (const auto& [text, id] : labels.ids) texts[static_cast<std::size_t>(id)] = &text;
+    const std::vector<const std::string*> texts = texts_by_id(labels);
     for (std::size_t q = from; q < queries.size(); ++q)
         for (const auto& [number, node] : queries[q].graph->nodes)
             if (node.label >= 0) accept_any_charge(options, number, *texts[static_cast<std::size_t>(node.label)], queries[q]);

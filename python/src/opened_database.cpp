@@ -44,12 +44,6 @@ QueryOptions query_options(const std::string& db, bool build, unsigned threads) 
     return options;
 }
 
-std::vector<const std::string*> texts_by_id(const LabelMap& labels) {
-    std::vector<const std::string*> texts(labels.ids.size());
-    for (const auto& [text, id] : labels.ids) texts[static_cast<std::size_t>(id)] = &text;
-    return texts;
-}
-
 GraphData data_of(const MstlGraph& graph, const std::vector<const std::string*>& texts, std::string name,
                   const std::vector<LabelledEdge>& labelled, const EdgeLabelIds& edge_texts) {
     std::map<std::pair<int, int>, const std::string*> label_of;
