@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <ostream>
 #include <string>
-#include <vector>
 
 #include "engine/io/little_endian.h"
 
@@ -49,7 +49,7 @@ class OutputBuffer {
 public:
     // `capacity`: bytes gathered before they are handed on.
     explicit OutputBuffer(ByteTarget& target, std::size_t capacity = kDefaultSize)
-        : target_(target), buffer_(capacity), size_(capacity) {}
+        : target_(target), buffer_(new char[capacity]), size_(capacity) {}
     ~OutputBuffer() { flush(); }
     OutputBuffer(const OutputBuffer&) = delete;
     OutputBuffer& operator=(const OutputBuffer&) = delete;
@@ -62,7 +62,7 @@ public:
                 return;
             }
         }
-        std::memcpy(buffer_.data() + used_, data, size);
+        std::memcpy(buffer_.get() + used_, data, size);
         used_ += size;
     }
     void put_byte(char byte) { put(&byte, 1); }
@@ -75,7 +75,7 @@ public:
     // Hands the buffered bytes to the target; false once any write failed.
     bool flush() {
         if (used_ > 0) {
-            ok_ = target_.write_bytes(buffer_.data(), used_) && ok_;
+            ok_ = target_.write_bytes(buffer_.get(), used_) && ok_;
             used_ = 0;
         }
         return ok_;
@@ -91,7 +91,8 @@ private:
     }
 
     ByteTarget& target_;
-    std::vector<char> buffer_;
+    // Not zeroed: a query of a few records touches a page or two of it.
+    std::unique_ptr<char[]> buffer_;
     std::size_t size_;
     std::size_t used_ = 0;
     bool ok_ = true;

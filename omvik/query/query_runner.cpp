@@ -69,6 +69,9 @@ public:
     // Bytes up to which reading on to the next candidate is cheaper than
     // seeking to it with a new reader.
     static constexpr uint64_t kScanRather = 1 << 15;
+    // Bytes from one candidate's start to the next's up to which one read
+    // of both, and of what lies between, is cheaper than a read each.
+    static constexpr uint64_t kReadRather = 1 << 12;
     static constexpr std::size_t kRunBuffer = 1 << 12;
 
     Worker(const RunInputs& inputs, const RunSettings& settings)
@@ -133,7 +136,8 @@ private:
         LabelMap labels;
         std::unique_ptr<GraphReader_gff> reader;       // reading on through the stream
         std::unique_ptr<GraphReader_gff> held_reader;  // reading the bytes of `held`
-        std::string held;
+        std::unique_ptr<char[]> held;  // not zeroed: only what a read fills is looked at
+        std::size_t held_size = 0;
         std::vector<uint64_t> places;  // where the graphs of `held` begin, and the one after them
     };
 
@@ -143,13 +147,13 @@ private:
         return stop.empty() ? "graph " + std::to_string(reader.next_graph) + " is not in it" : stop;
     }
 
-    // Whether reading on from graph `a` to graph `b` beats seeking to `b`;
+    // Whether graphs `a` and `b` are read in one go rather than apart;
     // always, where offsets are not known.
     static bool close_together(const DatabasePart& part, int32_t a, int32_t b) {
         uint64_t from = 0, to = 0;
         const auto later = static_cast<std::size_t>(b);
         return later >= part.offsets.size() || !part.offsets.get(static_cast<std::size_t>(a), from) ||
-               !part.offsets.get(later, to) || to - from <= kScanRather;
+               !part.offsets.get(later, to) || to - from <= kReadRather;
     }
 
     // The part's reader, placed to read graphs `first` to `last` next.
@@ -184,8 +188,11 @@ private:
         const bool to_next = static_cast<std::size_t>(last) + 1 < part.offsets.size();
         const uint64_t from = places.front();
         const uint64_t to = to_next ? places.back() : std::max(from, part.files.database_stamp.size);
-        if (reading.held.size() < to - from) reading.held.resize(to - from);
-        const long got = pread_fully(part.files.database.get(), &reading.held[0], to - from, from);
+        if (reading.held_size < to - from) {
+            reading.held_size = std::max<std::size_t>(to - from, 2 * reading.held_size);
+            reading.held.reset(new char[reading.held_size]);
+        }
+        const long got = pread_fully(part.files.database.get(), reading.held.get(), to - from, from);
         // A failed read reads as no bytes, and the stream tells why.
         if (got < 0) reading.db->setstate(std::ios_base::badbit);
         std::unique_ptr<GraphReader_gff>& reader = reading.held_reader;
@@ -194,7 +201,7 @@ private:
             reader->keep_names(settings_.names || settings_.format == OutputFormat::jsonl);
             if (edge_labels_) reader->read_edge_labels_against(*inputs_.queries->front().edge_label_ids);
         }
-        reader->read_held(std::string_view(reading.held.data(), got < 0 ? 0 : static_cast<std::size_t>(got)), first);
+        reader->read_held(std::string_view(reading.held.get(), got < 0 ? 0 : static_cast<std::size_t>(got)), first);
         reader->know_offsets(&places, from, first);
         return *reader;
     }
