@@ -24,7 +24,11 @@ constexpr int parse_c_int(std::string_view text) {
         ++p;
     }
     const uint64_t limit = negative ? (uint64_t{1} << 63) : (uint64_t{1} << 63) - 1;
+    // Eighteen digits stay below the limit: only a longer number is checked
+    // digit by digit.
     uint64_t value = 0;
+    for (const char* plain_end = p + (end - p < 18 ? end - p : 18); p != plain_end && *p >= '0' && *p <= '9'; ++p)
+        value = value * 10 + static_cast<unsigned>(*p - '0');
     bool saturated = false;
     for (; p != end && *p >= '0' && *p <= '9'; ++p) {
         unsigned digit = static_cast<unsigned>(*p - '0');

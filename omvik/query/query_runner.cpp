@@ -266,10 +266,13 @@ public:
             top_up();
             std::unique_lock<std::mutex> lock(mutex_);
             if (window_.empty()) break;
-            if (started_ == 0 && threads_ > 1 && !cancel_ && worth_sharing()) {
-                lock.unlock();
-                start_pool();
-                lock.lock();
+            if (started_ < threads_ && !cancel_ && !pool_failed_) {
+                const std::size_t wanted = threads_worth();
+                if (wanted > started_ && wanted > 1) {
+                    lock.unlock();
+                    grow_pool(wanted);
+                    lock.lock();
+                }
             }
             Run& front = *window_.front();
             if (started_ == 0) {
@@ -302,33 +305,42 @@ public:
     }
 
 private:
-    // Candidates enough waiting to repay the threads and the offsets scan.
-    bool worth_sharing() const {
-        if (window_.size() < 2) return false;
+    // The threads the candidates waiting repay, each its start with
+    // kSharePerThread candidates of its own, within those allowed: a small
+    // answer starts none, and a middling one a few.
+    std::size_t threads_worth() const {
+        if (window_.size() < 2) return 0;
         std::size_t waiting = 0;
-        for (const auto& run : window_) waiting += run->last - run->first;
-        return waiting >= kShareFrom;
+        for (const auto& run : window_)
+            if (!run->claimed) waiting += run->last - run->first;
+        return std::min<std::size_t>(threads_, waiting / kSharePerThread);
     }
-    static constexpr std::size_t kShareFrom = 256;
+    static constexpr std::size_t kSharePerThread = 128;
 
-    void start_pool() {
-        // Where each graph begins, found by one scan where not known, lets
-        // each thread start a run at its first graph instead of scanning up
-        // to it.
-        for (DatabasePart* part : inputs_.parts) {
-            if (!part->offsets.empty()) continue;
-            PositionedStream db(part->files.database.get());
-            part->offsets = GraphPlaces(graph_offsets(db));
+    // Starts threads until `wanted` search runs; the pool only grows.
+    void grow_pool(std::size_t wanted) {
+        if (started_ == 0) {
+            // Where each graph begins, found by one scan where not known,
+            // lets each thread start a run at its first graph instead of
+            // scanning up to it.
+            for (DatabasePart* part : inputs_.parts) {
+                if (!part->offsets.empty()) continue;
+                PositionedStream db(part->files.database.get());
+                part->offsets = GraphPlaces(graph_offsets(db));
+            }
         }
-        for (unsigned i = 0; i < threads_; ++i) workers_.push_back(std::make_unique<Worker>(inputs_, settings_));
-        // Without threads enough, those started share the runs.
-        for (auto& worker : workers_) {
-            if (!threads().start([this, &worker] { work(*worker); })) break;
+        while (started_ < wanted) {
+            workers_.push_back(std::make_unique<Worker>(inputs_, settings_));
+            Worker* worker = workers_.back().get();
+            if (!threads().start([this, worker] { work(*worker); })) {
+                // Without threads enough, those started share the runs;
+                // without any, the runs are searched here.
+                workers_.pop_back();
+                pool_failed_ = true;
+                break;
+            }
             ++started_;
         }
-        // Without any, the runs are searched here, and no pool is tried again.
-        workers_.resize(started_);
-        threads_ = static_cast<unsigned>(std::max<std::size_t>(1, started_));
     }
 
     RunThreads& threads() { return settings_.lent_threads ? *settings_.lent_threads : own_threads_; }
@@ -549,6 +561,7 @@ private:
     std::vector<std::unique_ptr<Worker>> workers_;
     OwnThreads own_threads_;
     std::size_t started_ = 0;  // threads searching runs
+    bool pool_failed_ = false;  // the system gave no more threads: none is tried again
     bool closing_ = false;
     bool all_prepared_ = false;  // every query has its runs in the window, or had
     std::atomic<bool> cancel_{false};
