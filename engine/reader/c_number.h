@@ -11,10 +11,21 @@
 namespace omvik {
 
 constexpr bool is_c_space(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    // Most bytes read are above the space, which one comparison tells.
+    return static_cast<unsigned char>(c) <= ' ' &&
+           (c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r');
 }
 
 constexpr int parse_c_int(std::string_view text) {
+    // Most numbers read are a few digits alone, which need none of the
+    // checks below.
+    if (!text.empty() && text.size() <= 9) {
+        uint32_t digits_only = 0;
+        std::size_t i = 0;
+        for (; i != text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+            digits_only = digits_only * 10 + static_cast<uint32_t>(text[i] - '0');
+        if (i == text.size()) return static_cast<int>(digits_only);
+    }
     const char* p = text.data();
     const char* end = p + text.size();
     while (p != end && is_c_space(*p)) ++p;
@@ -24,11 +35,7 @@ constexpr int parse_c_int(std::string_view text) {
         ++p;
     }
     const uint64_t limit = negative ? (uint64_t{1} << 63) : (uint64_t{1} << 63) - 1;
-    // Eighteen digits stay below the limit: only a longer number is checked
-    // digit by digit.
     uint64_t value = 0;
-    for (const char* plain_end = p + (end - p < 18 ? end - p : 18); p != plain_end && *p >= '0' && *p <= '9'; ++p)
-        value = value * 10 + static_cast<unsigned>(*p - '0');
     bool saturated = false;
     for (; p != end && *p >= '0' && *p <= '9'; ++p) {
         unsigned digit = static_cast<unsigned>(*p - '0');

@@ -7,7 +7,6 @@
 
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 
 #include "engine/reader/label_map.h"
@@ -21,8 +20,11 @@ public:
         if (labels.ids.size() < known_) slots_.fill(Slot{});
         known_ = labels.ids.size();
         if (text.empty() || text.size() > sizeof(uint64_t)) return labels.getLabel(text);
+        // Byte by byte: labels are mostly one or two bytes, which a call
+        // of memcpy for a length known only now costs more than.
         uint64_t key = 0;
-        std::memcpy(&key, text.data(), text.size());
+        for (std::size_t i = 0; i < text.size(); ++i)
+            key |= uint64_t{static_cast<unsigned char>(text[i])} << (8 * i);
         Slot& slot = slots_[(key * 0x9e3779b97f4a7c15u) >> (64 - kSlotBits)];
         if (slot.length != text.size() || slot.key != key) {
             slot = {key, text.size(), labels.getLabel(text)};
