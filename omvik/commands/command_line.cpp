@@ -222,24 +222,27 @@ int run_command_line(int argc, const char* const* argv) {
     CLI::App app{"omvik: subgraph search in collections of small labelled graphs"};
     app.name("omvik");
     app.require_subcommand(1);
-    CLI::App* build_command = app.add_subcommand("build", "Index a database: writes DB.index beside it");
-    CLI::App* query_command = app.add_subcommand("query", "Find every query graph in a database");
-    CLI::App* info_command = app.add_subcommand("info", "What a database holds and how its index stands");
-    CLI::App* shard_command =
-        app.add_subcommand("shard", "Cut a database into shards, contiguous ranges of its graphs: DIR/manifest.tsv names them");
-    CLI::App* merge_command = app.add_subcommand("merge", "Join the shard answers of a run into the collection's answer");
-    CLI::App* convert_command = app.add_subcommand(
-        "convert", "Write a graph file in another format: SMILES, SD, gspan or text files as text or gspan");
-
-    // Only the subcommand named first gets its options: building every
-    // subcommand's costs more than a selective query's search. Any other
-    // first word (help, a misspelling) sees them all.
+    // Only the subcommand named first is made, with its options: making
+    // every subcommand's costs more than a selective query's search. Any
+    // other first word (help, a misspelling) sees them all.
+    const char* const names[] = {"build", "query", "info", "shard", "merge", "convert"};
     const std::string first = argc > 1 ? argv[1] : "";
-    const bool first_is_one = !app.get_subcommands([&](const CLI::App* command) { return command->get_name() == first; }).empty();
-    const auto wanted = [&](const CLI::App& command) { return !first_is_one || command.get_name() == first; };
+    const bool first_is_one = std::find(std::begin(names), std::end(names), first) != std::end(names);
+    const auto subcommand = [&](const std::string& name, const std::string& description) -> CLI::App* {
+        return !first_is_one || name == first ? app.add_subcommand(name, description) : nullptr;
+    };
+    CLI::App* build_command = subcommand("build", "Index a database: writes DB.index beside it");
+    CLI::App* query_command = subcommand("query", "Find every query graph in a database");
+    CLI::App* info_command = subcommand("info", "What a database holds and how its index stands");
+    CLI::App* shard_command =
+        subcommand("shard", "Cut a database into shards, contiguous ranges of its graphs: DIR/manifest.tsv names them");
+    CLI::App* merge_command = subcommand("merge", "Join the shard answers of a run into the collection's answer");
+    CLI::App* convert_command =
+        subcommand("convert", "Write a graph file in another format: SMILES, SD, gspan or text files as text or gspan");
+    const auto parsed = [](const CLI::App* command) { return command != nullptr && command->parsed(); };
 
     BuildOptions build;
-    if (wanted(*build_command)) {
+    if (build_command) {
         build_command->add_option("DB", build.db, kDatabaseHelp)->required();
         build_command->add_flag("--partial", build.partial,
                                 "Index the graphs before a reading problem instead of refusing the file");
@@ -254,7 +257,7 @@ int run_command_line(int argc, const char* const* argv) {
     }
 
     QueryOptions query;
-    if (wanted(*query_command)) {
+    if (query_command) {
         query_command->add_option("DB", query.db, kDatabaseHelp)->required();
         // A positional that takes many values reads '[a,b]' as two: QUERY takes
         // the first file alone, and the others come from the extras unaltered.
@@ -332,7 +335,7 @@ int run_command_line(int argc, const char* const* argv) {
     }
 
     InfoOptions info;
-    if (wanted(*info_command)) {
+    if (info_command) {
         info_command->add_option("DB", info.db, kDatabaseHelp)->required();
         info_command->add_option("--format", info.format, "Output format")->check(CLI::IsMember({"tsv", "jsonl"}));
         info_command->add_flag("--check", info.check,
@@ -342,7 +345,7 @@ int run_command_line(int argc, const char* const* argv) {
     }
 
     ShardOptions shard;
-    if (wanted(*shard_command)) {
+    if (shard_command) {
         shard_command->add_option("DB", shard.db, "The database: a text, gspan, SMILES or SD file (.gz: read through gzip); with --append, the manifest")->required();
         CLI::Option* into = shard_command->add_option("--into", shard.into, "K shards of about equal bytes")->check(kCount);
         CLI::Option* per_shard =
@@ -366,7 +369,7 @@ int run_command_line(int argc, const char* const* argv) {
     }
 
     MergeOptions merge;
-    if (wanted(*merge_command)) {
+    if (merge_command) {
         merge_command->add_option("MANIFEST", merge.manifest, "The manifest of the collection")->required();
         merge_command->add_option("--run", merge.run, "The run to join (default: the newest in DIR/runs)")->check(kRunName);
         merge_command->add_option("-o,--output", merge.output, "Write the answer to FILE instead of standard output");
@@ -374,7 +377,7 @@ int run_command_line(int argc, const char* const* argv) {
     }
 
     ConvertOptions convert;
-    if (wanted(*convert_command)) {
+    if (convert_command) {
         convert_command->add_option("IN", convert.input, "The file to convert (.gz: read through gzip)")->required();
         convert_command->add_option("-o,--output", convert.output, "The file to write (.txt or .gspan); - is standard output")
             ->required();
@@ -403,7 +406,7 @@ int run_command_line(int argc, const char* const* argv) {
         return usage_error(*about, error.what());
     }
     bool files_only = false;  // after "--" every word is a file, whatever it begins with
-    for (const std::string& word : query_command->remaining()) {
+    for (const std::string& word : query_command ? query_command->remaining() : std::vector<std::string>()) {
         if (!files_only && word == "--") {
             files_only = true;
         } else if (!files_only && word.size() > 1 && word[0] == '-') {
@@ -412,28 +415,28 @@ int run_command_line(int argc, const char* const* argv) {
             query.query_files.push_back(word);
         }
     }
-    build.jobs_given = build_command->parsed() && build_command->get_option("--jobs")->count() > 0;
-    query.jobs_given = query_command->parsed() && query_command->get_option("--jobs")->count() > 0;
+    build.jobs_given = parsed(build_command) && build_command->get_option("--jobs")->count() > 0;
+    query.jobs_given = parsed(query_command) && query_command->get_option("--jobs")->count() > 0;
     cap_jobs(build.threads, build.plan, build.progress.quiet);
     cap_jobs(query.threads, query.plan, query.progress.quiet);
     cap_jobs(info.threads, false, false);
     cap_jobs(shard.threads, false, shard.progress.quiet);
     cap_jobs(convert.threads, false, convert.quiet);
 
-    const bool to_standard_output = (build_command->parsed() && build.plan) ||
-                                    (query_command->parsed() && (query.plan || (query.output.empty() && query.run.empty()))) ||
-                                    info_command->parsed() || (merge_command->parsed() && merge.output.empty()) ||
-                                    (convert_command->parsed() && convert.output == "-");
+    const bool to_standard_output = (parsed(build_command) && build.plan) ||
+                                    (parsed(query_command) && (query.plan || (query.output.empty() && query.run.empty()))) ||
+                                    parsed(info_command) || (parsed(merge_command) && merge.output.empty()) ||
+                                    (parsed(convert_command) && convert.output == "-");
     if (to_standard_output && standard_output_was_closed()) {
         Reporter().problem("standard output is closed; nothing was done");
         return ExitStatus::kFailed;
     }
     try {
-        if (build_command->parsed()) return run_build(build);
-        if (query_command->parsed()) return run_query(query);
-        if (shard_command->parsed()) return run_shard(shard);
-        if (merge_command->parsed()) return run_merge(merge);
-        if (convert_command->parsed()) return run_convert(convert);
+        if (parsed(build_command)) return run_build(build);
+        if (parsed(query_command)) return run_query(query);
+        if (parsed(shard_command)) return run_shard(shard);
+        if (parsed(merge_command)) return run_merge(merge);
+        if (parsed(convert_command)) return run_convert(convert);
         return run_info(info);
     } catch (const std::bad_alloc&) {
         Reporter().problem("out of memory");
