@@ -97,10 +97,8 @@ public:
             limits.deadline = query.deadline;
             limits.cancel = &cancel;
             limits.interrupt = settings_.interrupt;
-            // The query graph is shared and only read; its search is this run's own.
             const MstlGraph& query_graph = inputs_.query(run.part, query.number);
-            const QueryGraph& read = (*inputs_.queries)[query.number];
-            FastSearch search(query_graph, &read.edge_labels, inputs_.query_label_sets(run.part, query.number));
+            FastSearch& search = search_for(run.part, query.number);
             QueryAnswer answer(writer, buffer, query.number, query.query->name, query_graph, limits, part.first_graph);
             // Candidates close together are read in one pass: where offsets
             // are known, their bytes alone in one read.
@@ -131,6 +129,19 @@ public:
     }
 
 private:
+    // The search of a query in a part, made once for all the runs of it this
+    // thread takes, not once a run. The query graph is shared and only read;
+    // its search is this thread's own.
+    FastSearch& search_for(std::size_t part, std::size_t query) {
+        if (!search_ || search_part_ != part || search_query_ != query) {
+            search_ = std::make_unique<FastSearch>(inputs_.query(part, query), &(*inputs_.queries)[query].edge_labels,
+                                                   inputs_.query_label_sets(part, query));
+            search_part_ = part;
+            search_query_ = query;
+        }
+        return *search_;
+    }
+
     struct Reading {
         std::unique_ptr<PositionedStream> db;
         LabelMap labels;
@@ -238,6 +249,8 @@ private:
     const RunSettings& settings_;
     std::vector<Reading> readings_;
     const bool edge_labels_;  // whether any query has a labelled edge
+    std::unique_ptr<FastSearch> search_;
+    std::size_t search_part_ = 0, search_query_ = 0;
 };
 
 // The byte just past the `lines`-th line of `text`.
