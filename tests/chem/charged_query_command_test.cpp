@@ -7,19 +7,15 @@
 
 #include <string>
 
+#include "tests/support/run_omvik.h"
 #include "tests/support/test_support.h"
 
 namespace {
 
+using testing_support::omvik_in;
 using testing_support::RunResult;
 using testing_support::TempDir;
 using testing_support::write_file;
-
-const std::string kOmvik = OMVIK;
-
-RunResult omvik_in(const TempDir& dir, const std::string& args) {
-    return testing_support::run_in(dir.path(), kOmvik + " " + args);
-}
 
 // An acid, its carboxylate, a quaternary ammonium, an amine, pyridinium.
 const char* const kMolecules =

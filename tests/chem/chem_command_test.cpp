@@ -11,10 +11,12 @@
 #include <string>
 
 #include "tests/chem/chem_test_data.h"
+#include "tests/support/run_omvik.h"
 #include "tests/support/test_support.h"
 
 namespace {
 
+using testing_support::omvik_in;
 using testing_support::read_file;
 using testing_support::RunResult;
 using testing_support::TempDir;
@@ -22,10 +24,6 @@ using testing_support::write_file;
 namespace fs = std::filesystem;
 
 const std::string kOmvik = OMVIK;
-
-RunResult omvik_in(const TempDir& dir, const std::string& args) {
-    return testing_support::run_in(dir.path(), kOmvik + " " + args);
-}
 
 // Titles, comments, blank lines, names with spaces, a record without a
 // name, and two bad records.

@@ -12,6 +12,7 @@
 #include <regex>
 #include <string>
 
+#include "tests/support/run_omvik.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -19,9 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace ts = testing_support;
 
-ts::RunResult omvik_in(const ts::TempDir& dir, const std::string& args) {
-    return ts::run_in(dir.path(), std::string(OMVIK) + " " + args);
-}
+using testing_support::omvik_in;
 
 // Two molecules that read only without the valence check, one that does
 // not read even so, and one RDKit accepts.

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/support/run_omvik.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -15,9 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace ts = testing_support;
 
-ts::RunResult omvik_in(const ts::TempDir& dir, const std::string& args) {
-    return ts::run_in(dir.path(), std::string(OMVIK) + " " + args);
-}
+using testing_support::omvik_in;
 
 // 14 MB of gzip made a 3 GB line; 70 MB are enough to pass the bound.
 TEST(ConversionTrust, RefusesALineLongerThanAnyGraphsWritingNothing) {

@@ -9,20 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/run_omvik.h"
 #include "tests/support/test_support.h"
 
 namespace {
 
+using testing_support::omvik_in;
 using testing_support::read_file;
 using testing_support::RunResult;
 using testing_support::TempDir;
 using testing_support::write_file;
-
-const std::string kOmvik = OMVIK;
-
-RunResult omvik_in(const TempDir& dir, const std::string& args) {
-    return testing_support::run_in(dir.path(), kOmvik + " " + args);
-}
 
 // A text database with the reader's quirks: labels with '%' and a leading
 // '#', repeated and reversed edges, self-loops, zero-padded and signed

@@ -6,15 +6,12 @@
 #include <regex>
 #include <string>
 
+#include "tests/support/run_omvik.h"
 #include "tests/support/test_support.h"
 
 using namespace testing_support;
 
 namespace {
-
-const std::string kOmvik = OMVIK;
-
-RunResult omvik_in(const TempDir& dir, const std::string& args) { return run_in(dir.path(), kOmvik + " " + args); }
 
 // g0 has a C=O and a C-O, g1 only a C-O and an unlabelled C-O, g2 no label.
 const char* const kDatabase =

@@ -9,6 +9,7 @@
 #include <regex>
 #include <string>
 
+#include "tests/support/run_omvik.h"
 #include "tests/support/test_support.h"
 
 using namespace testing_support;
@@ -16,8 +17,6 @@ using namespace testing_support;
 namespace {
 
 const std::string kOmvik = OMVIK;
-
-RunResult omvik_in(const TempDir& dir, const std::string& args) { return run_in(dir.path(), kOmvik + " " + args); }
 
 // g0: a labelled loop, a C=O and a C-O; g1: two C=O; g2: an O=C; g3: an
 // unlabelled C-O.

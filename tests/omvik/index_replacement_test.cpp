@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/support/run_omvik.h"
 #include "tests/support/test_support.h"
 
 using namespace testing_support;
@@ -17,8 +18,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string kOmvik = OMVIK;
-
-RunResult omvik_in(const TempDir& dir, const std::string& args) { return run_in(dir.path(), kOmvik + " " + args); }
 
 // `count` graphs C-O-N, every third C-O.
 std::string database(int count) {

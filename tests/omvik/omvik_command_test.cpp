@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/run_omvik.h"
 #include "tests/support/test_support.h"
 
 using namespace testing_support;
@@ -52,8 +53,6 @@ std::string quoted(const std::string& text) {
     for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return out + "'";
 }
-
-RunResult omvik_in(const TempDir& dir, const std::string& args) { return run_in(dir.path(), kOmvik + " " + args); }
 
 bool have_program(const char* name) {
     TempDir dir;

@@ -8,16 +8,13 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/support/run_omvik.h"
 #include "tests/support/test_support.h"
 
 using namespace testing_support;
 namespace fs = std::filesystem;
 
 namespace {
-
-const std::string kOmvik = OMVIK;
-
-RunResult omvik_in(const TempDir& dir, const std::string& args) { return run_in(dir.path(), kOmvik + " " + args); }
 
 // Three C-O graphs; the query C-O finds each.
 const char* kDatabase = "#g0 2 C O 1 0 1\n#g1 2 C O 1 0 1\n#g2 2 C O 1 0 1\n";

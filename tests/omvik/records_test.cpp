@@ -13,14 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/run_omvik.h"
 #include "tests/support/test_support.h"
 
 using namespace testing_support;
 namespace fs = std::filesystem;
 
 namespace {
-
-RunResult omvik_in(const TempDir& dir, const std::string& args) { return run_in(dir.path(), OMVIK " " + args); }
 
 #ifdef OMVIK_HAVE_CHEM
 constexpr bool kHaveChem = true;
